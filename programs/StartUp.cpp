@@ -1,0 +1,77 @@
+#include "programs/StartUp.h"
+
+#include "player/Player.h"
+#include "programs/Options.h"
+#include "runtime/CursesLock.h"
+#include "runtime/Exception.h"
+#include "runtime/Logger.h"
+#include "runtime/NcursesWindow.h"
+#include "runtime/RandomSeed.h"
+#include "runtime/SetupLogger.h"
+
+#include <fstream>
+#include <iostream>
+
+#include <curses.h>
+
+namespace {
+
+const char* const DEFAULT_TEAM_NAME = "Kestrelvane-Vendrik";
+
+// Connects and runs what the training mode asks for; returns when the agent stopped.
+void ConnectAndRun(Player& player, const StartOptions& options) {
+  (void)player;
+  (void)options;
+  throw Exception("Cannot connect to " + options.host + ":" + std::to_string(options.port) +
+                  ": the server link is not part of this build yet");
+}
+
+}  // namespace
+
+int RunVendrik(int argc, char** argv) {
+  // Declared before the player so that it outlives everything that may log into it.
+  std::ofstream logFile;
+  StartOptions options;
+
+  InitRandomSeed();
+  SetupLogger();
+
+  int status = 0;
+  try {
+    Player player(DEFAULT_TEAM_NAME);
+    switch (ReadOptions(argc, argv, player, options)) {
+      case OptionsOutcome::EXIT:
+        break;
+      case OptionsOutcome::ERROR:
+        status = 1;
+        break;
+      case OptionsOutcome::CONNECT:
+        if (options.console) Log.setOutputStream(InitNcursesWindow());
+        if (!options.logFileName.empty()) {
+          logFile.open(options.logFileName, std::ios::out | std::ios::trunc);
+          if (!logFile) throw Exception("Cannot open log file: " + options.logFileName);
+          Log.setOutputStream(logFile);
+        }
+        ConnectAndRun(player, options);
+        break;
+    }
+  } catch (const std::exception& e) {
+    MessageComposer(2) << "Oh, No! -> " << e.what();
+    // Build B enables no level, so the reason must also reach standard error.
+    std::cerr << "Oh, No! -> " << e.what() << std::endl;
+    if (options.console) {
+      boost::mutex::scoped_lock lock(CursesLock());
+      wgetch(stdscr);
+    }
+    status = 1;
+  }
+
+  if (options.console) {
+    boost::mutex::scoped_lock lock(CursesLock());
+    refresh();
+    endwin();
+  }
+  // The log file closes when this function returns; nothing may log into it after.
+  Log.setOutputStream(std::cout);
+  return status;
+}

@@ -1,0 +1,3 @@
+#include "programs/StartUp.h"
+
+int main(int argc, char** argv) { return RunVendrik(argc, argv); }

@@ -1,0 +1,6 @@
+#pragma once
+
+/// Seeds the C library's generators (`srand`, `seed48`, `initstate`/`setstate`) from
+/// "/dev/urandom". When it cannot be read, seeds from the time and the process id
+/// and says so at level 1. Called once by start-up on the main thread.
+void InitRandomSeed();
