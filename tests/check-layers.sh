@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source includes a header of a layer above its own. Layers, lowest first:
 # platform, runtime, motion, player, training, programs. The one way up is the motion
-# system's interface header, through which the action manager drives the motion systems.
+# system's two interface headers: the agent base builds action requests and the action
+# manager drives the motion systems through them.
 set -u
 root=${1:-.}
 cd "$root" || exit 2
@@ -9,7 +10,7 @@ cd "$root" || exit 2
 allowed_for() {
   case "$1" in
     platform) echo "platform" ;;
-    runtime) echo "runtime platform motion/ActionSystem.h" ;;
+    runtime) echo "runtime platform motion/ActionSystem.h motion/ActionTypeBase.h" ;;
     motion) echo "runtime platform motion" ;;
     player) echo "runtime platform motion player" ;;
     training) echo "runtime platform motion player training" ;;
