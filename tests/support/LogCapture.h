@@ -3,6 +3,7 @@
 #include "runtime/Logger.h"
 
 #include <initializer_list>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
