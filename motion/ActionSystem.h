@@ -1,0 +1,95 @@
+#pragma once
+
+#include "motion/ActionTypeBase.h"
+#include "runtime/Exception.h"
+#include "runtime/JointCommand.h"
+#include "runtime/Logger.h"
+#include "runtime/NaoBot.h"
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+/// A motion system: something that plays actions by writing joint commands once per
+/// control cycle. The state-based system, the trajectory player and the
+/// pattern-generator trainer derive from it.
+///
+/// The player creates a system, registers it with the action manager (which then owns
+/// it) and fills and binds it on the main thread before the agent's threads start.
+/// After that the action thread calls SwitchToNewAction and Act; Stop, IsActing and
+/// GetRunningAction are reached from the action thread and, through the action
+/// manager's lock, from the deciding thread.
+///
+/// Header-only: the agent base and the action manager in the runtime layer drive the
+/// systems through it and cannot link the motion layer.
+class ActionSystem {
+ public:
+  ActionSystem() = default;
+  virtual ~ActionSystem() = default;
+  ActionSystem(const ActionSystem&) = delete;
+  ActionSystem& operator=(const ActionSystem&) = delete;
+
+  /// {slot of the running action or -1, this system's id, 1}.
+  virtual ActionTypeBase GetRunningAction() const = 0;
+  /// Called once, at registration, with the number of systems registered before this
+  /// one; the system keeps it in its own class static.
+  virtual void SetSystemId(int id) = 0;
+  /// Receives every request that names this system; how a request is started,
+  /// switched or queued while another action runs is the system's own policy.
+  virtual void SwitchToNewAction(ActionTypeBase request) = 0;
+  /// True while an action runs.
+  virtual bool IsActing() const = 0;
+  /// Asks the running action to end; it may take further cycles to do so.
+  virtual void Stop() = 0;
+  /// One control cycle: writes this cycle's joint commands with SetJointVelocity.
+  virtual void Act() = 0;
+
+  /// Registers a loaded action under its name. A name loaded twice is a broken motion
+  /// set, so it throws and the map stays as it was.
+  void AddActionName(const std::string& name, int id) {
+    if (!actionIds.emplace(name, id).second) {
+      throw Exception("Trying to insert action \"" + name + "\" twice in action name to id map.");
+    }
+  }
+
+  /// Binds a request slot to a loaded action. The table first grows (with 0, the first
+  /// loaded action) to one entry per loaded name and never shrinks.
+  void SetActionType(const char* name, int slot) {
+    if (typeTable.size() < actionIds.size()) typeTable.resize(actionIds.size(), 0);
+    if (static_cast<unsigned>(slot) >= typeTable.size()) {
+      Log.log(2, std::string("Invalid act type requested!"));
+      return;
+    }
+    const std::string key = name != nullptr ? name : "";
+    const auto found = actionIds.find(key);
+    if (found == actionIds.end()) {
+      Log.log(2, "Action not found: " + key);
+      return;
+    }
+    typeTable[slot] = found->second;
+  }
+
+  /// The lowest slot bound to the named action, or -1.
+  int ActionType(const char* name) const {
+    if (name == nullptr) return -1;
+    const auto found = actionIds.find(name);
+    if (found == actionIds.end()) return -1;
+    for (std::size_t slot = 0; slot < typeTable.size(); ++slot) {
+      if (typeTable[slot] == found->second) return static_cast<int>(slot);
+    }
+    return -1;
+  }
+
+  /// Appends one joint command to `commands` in the stream's default number format.
+  void SetJointVelocity(NaoBot::Joint joint, float v1, float v2) {
+    AppendJointVelocity(commands, joint, v1, v2);
+  }
+
+  // Written by the system during Act on the action thread; the action manager takes
+  // its text and empties it right after each Act.
+  std::stringstream commands;
+  // Filled by the loaders on the main thread before the agent starts; read-only after.
+  std::map<std::string, int> actionIds;
+  std::vector<int> typeTable;
+};
