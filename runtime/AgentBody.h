@@ -4,8 +4,11 @@
 #include "runtime/NaoBot.h"
 #include "runtime/VectorTypes.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+class ParseTree;
 
 /// One state of the Nao's body: the angle and rate of every joint, the gyroscope and
 /// accelerometer readings and the two feet's force readings. An ordinary copyable value.
@@ -38,6 +41,19 @@ class AgentBody : public Body {
   /// "lf" is the left foot; any other name, not only "rf", is the right foot.
   void SetForceResistanceInfo(const std::string& name, const Vector3D& center,
                               const Vector3D& force);
+
+  /// Appends this body as a State block named `name` to the stream, in the stream's
+  /// number format (unknown values as "inf"); does not flush. The acceleration is not
+  /// part of a State block.
+  void SaveAgentState(std::ostream& out, const std::string& name) const;
+
+  /// Reads the items of a State block (the list under "State") into this body and
+  /// returns the state's name, "none" when it has none. Values the block does not give
+  /// are kept. Items that name no joint or lack their values are skipped with a line.
+  std::string ReadState(const ParseTree& tree);
+
+  /// Reads the "Center" and "Force" items of one foot entry of a State block.
+  void ReadFootForce(AgentFoot foot, const ParseTree& tree);
 
   std::vector<JointInfo> joints;  // exactly NaoBot::JOINT_COUNT, indexed by NaoBot::Joint
   Vector3D acceleration = UnknownVector3D;  // as the server sends it

@@ -1,6 +1,11 @@
 #include "runtime/Body.h"
 
+#include "runtime/Logger.h"
+#include "runtime/ParseTree.h"
+
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -33,6 +38,33 @@ void Body::JointInfo::SetJointAxis(JointAxis axis, float angleDeg, float dtSecon
     record.rate = static_cast<float>(d * DEG_TO_RAD / dtSeconds);
   }
   record.angle = angleDeg;
+}
+
+void Body::JointInfo::ReadJointInfo(const ParseTree& tree) {
+  for (const ParseTree::Item& item : tree.items) {
+    const std::string& tag = item.first;
+    float* field = nullptr;
+    if (tag == "axis1") {
+      field = &axes[FIRST_AXIS].angle;
+    } else if (tag == "axis2") {
+      field = &axes[SECOND_AXIS].angle;
+    } else if (tag == "rate1") {
+      field = &axes[FIRST_AXIS].rate;
+    } else if (tag == "rate2") {
+      field = &axes[SECOND_AXIS].rate;
+    } else {
+      MessageComposer(8) << "Unknown joint info tag: " << tag;
+      continue;
+    }
+    if (!item.second || item.second->items.empty()) {
+      MessageComposer(2) << "Skipped item " << tag << ": needs 1 value, has 0";
+      continue;
+    }
+    // strtod reads "inf", the text of an unknown value, back as the unknown value.
+    *field = static_cast<float>(std::strtod(item.second->items.front().first.c_str(), nullptr));
+  }
+  MessageComposer(8) << "\tReading joint info: " << Axis(FIRST_AXIS) << " " << Axis(SECOND_AXIS)
+                     << " " << Rate(FIRST_AXIS) << " " << Rate(SECOND_AXIS);
 }
 
 std::ostream& operator<<(std::ostream& out, const Body::JointInfo& info) {

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+class ParseTree;
+
 /// Base of the robot body models, holding their shared record types. It has no state
 /// of its own and no virtual operations.
 class Body {
@@ -41,6 +43,11 @@ class Body {
     /// dtSeconds > 0, the rate from the difference wrapped into [-180, 180] degrees.
     /// Non-finite angles are stored but give no rate.
     void SetJointAxis(JointAxis axis, float angleDeg, float dtSeconds);
+
+    /// Reads the items of one joint item of a State block: "axis1" and "axis2" set the
+    /// angles, "rate1" and "rate2" the rates; what the items do not give is kept. A value
+    /// item without its number is skipped with a level-2 line.
+    void ReadJointInfo(const ParseTree& tree);
   };
 };
 

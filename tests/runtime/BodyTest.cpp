@@ -1,11 +1,15 @@
 #include "runtime/Body.h"
 
+#include "runtime/ParseTree.h"
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -133,4 +137,60 @@ TEST(BodyJointInfo, PrintsBothAnglesSeparatedByATab) {
   std::ostringstream out;
   out << info;
   EXPECT_EQ("1.5\tinf", out.str());
+}
+
+namespace {
+
+// The item list of the first list in the text, as a State block's reader passes it.
+ParseTree JointItems(const std::string& text) {
+  ParseTree top;
+  unsigned position = 0;
+  top.Parse(text, position);
+  EXPECT_TRUE(top.valid);
+  return top.items.empty() || !top.items.front().second ? ParseTree() : *top.items.front().second;
+}
+
+}  // namespace
+
+TEST(BodyJointInfo, ReadJointInfoSetsOnlyTheValuesItIsGiven) {
+  struct Case {
+    const char* name;
+    const char* text;
+    float angle1, angle2, rate1, rate2;  // expected; the record starts as 1, 2, 3, 4
+  };
+  const Case cases[] = {
+      {"first axis only", "(J (axis1 -30) (rate1 0.5))", -30, 2, 0.5f, 4},
+      {"every value", "(J (axis1 5) (axis2 6) (rate1 7) (rate2 8))", 5, 6, 7, 8},
+      {"unknown values", "(J (axis2 inf) (rate2 inf))", 1, INF, 3, INF},
+      {"later item wins", "(J (axis1 5) (axis1 9))", 9, 2, 3, 4},
+      {"number text strtod cannot read", "(J (axis1 abc))", 0, 2, 3, 4},
+      {"unknown tag skipped", "(J (axis3 5) (rate1 -1))", 1, 2, -1, 4},
+      {"first of several numbers", "(J (axis1 5 6))", 5, 2, 3, 4},
+  };
+  LogCapture quiet({});  // keeps the level-8 trace off standard output
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Body::JointInfo info;
+    info.axes[Body::FIRST_AXIS].angle = 1;
+    info.axes[Body::SECOND_AXIS].angle = 2;
+    info.axes[Body::FIRST_AXIS].rate = 3;
+    info.axes[Body::SECOND_AXIS].rate = 4;
+    info.ReadJointInfo(JointItems(c.text));
+    EXPECT_EQ(c.angle1, info.Axis(Body::FIRST_AXIS));
+    EXPECT_EQ(c.angle2, info.Axis(Body::SECOND_AXIS));
+    EXPECT_EQ(c.rate1, info.Rate(Body::FIRST_AXIS));
+    EXPECT_EQ(c.rate2, info.Rate(Body::SECOND_AXIS));
+  }
+}
+
+TEST(BodyJointInfo, ReadJointInfoTracesUnknownTagsAndTheResult) {
+  LogCapture log({8});
+  Body::JointInfo info;
+  info.ReadJointInfo(JointItems("(J (axis3 5) (axis1 1.5))"));
+  info.ReadJointInfo(ParseTree());
+  EXPECT_EQ(
+      "Unknown joint info tag: axis3\n"
+      "\tReading joint info: 1.5 inf inf inf\n"
+      "\tReading joint info: 1.5 inf inf inf\n",
+      log.Text());
 }
