@@ -19,7 +19,9 @@ class ParseTree;
 class AgentBody : public Body {
  public:
   /// Perceptor name ("hj1" ...) to joint. Filled once, by whichever thread first needs
-  /// it, and never changed afterwards, so any thread may read it.
+  /// it, and never changed afterwards, so any thread may read it. These references are
+  /// bound during static initialisation: read them once main has started (joint() and
+  /// the setters are safe at any time).
   static const NaoBot::JointMap& jointPerceptorMap;
   /// Joint name ("NAO_HEAD_NECK" ...) to joint, plus "TIME_DELAY" to 22. Filled once,
   /// as jointPerceptorMap.
