@@ -23,6 +23,15 @@ std::size_t CountContaining(const LogCapture& log, const std::string& text) {
   return n;
 }
 
+// Warnings about the server's data. Other tests may have left further levels enabled,
+// so a capture is searched, never compared whole.
+std::size_t Warnings(const LogCapture& log) {
+  std::size_t n = 0;
+  for (const char* text : {"Unknown", "Malformed", "Uniform number", "can not hear"})
+    n += CountContaining(log, text);
+  return n;
+}
+
 }  // namespace
 
 TEST(PerceptionGrammar, PlayModeNamesMapByTheSideWePlayOn) {
@@ -120,7 +129,7 @@ TEST(PerceptionGrammar, GameStateReadsItsItemsInAnyOrderAndSkipsTheScore) {
   EXPECT_EQ(PLAY_ON, wm.playMode);
   EXPECT_EQ(TEAMMATE_4, wm.myId);
   EXPECT_EQ(FLAG_LEFT_US, wm.visionMap.at("F1L"));
-  EXPECT_EQ("", log.Text());
+  EXPECT_EQ(0u, Warnings(log));
 }
 
 TEST(PerceptionGrammar, UnknownPlayModeIsReportedOncePerName) {
@@ -149,7 +158,7 @@ TEST(PerceptionGrammar, UniformNumberOutsideOneToElevenKeepsTheOwnRecord) {
     LogCapture log;
     wm.HandlePerception(std::string("(GS (unum ") + c.text + "))");
     EXPECT_EQ(c.myId, wm.myId);
-    EXPECT_EQ(c.myId == TEAMMATE_3 ? 1u : 0u, log.Lines().size());
+    EXPECT_EQ(c.myId == TEAMMATE_3 ? 1u : 0u, Warnings(log));
   }
 }
 
@@ -191,7 +200,7 @@ TEST(PerceptionGrammar, UnknownExpressionsAreReportedButKnownUnusedOnesAreNot) {
   EXPECT_TRUE(wm.HandlePerception(
       "(time (now 1))(TCH (n bumper) (val 1))(AgentState (temp 40) (battery 90))"
       "(See (L (pol 1 2 3) (pol 4 5 6)) (myorien 30) (ballpos 1 2 3))"));
-  EXPECT_EQ(1u, log.Lines().size());
+  EXPECT_EQ(1u, Warnings(log));
   EXPECT_EQ(1u, CountContaining(log, "Unknown sense received: TCH"));
 }
 
@@ -207,7 +216,7 @@ TEST(PerceptionGrammar, SeenPlayersAreTeamMatesOrOpponentsByTeamName) {
   EXPECT_FLOAT_EQ(4.05f, wm.objects[OPPONENT_3]->localPolar.distance);
   EXPECT_FLOAT_EQ(-1.5f, wm.objects[OPPONENT_3]->localPolar.phi);
   EXPECT_FLOAT_EQ(1, wm.objects[OPPONENT_3]->lastSeenTime);
-  EXPECT_EQ("", log.Text());
+  EXPECT_EQ(0u, Warnings(log));
 }
 
 TEST(PerceptionGrammar, UnknownPlayerIsReportedTwiceAndNothingIsRecorded) {
@@ -290,7 +299,7 @@ TEST(PerceptionGrammar, HeardMessagesOfOurTeamFillTheMailbox) {
       EXPECT_FLOAT_EQ(1.5f, out.time);
       EXPECT_FLOAT_EQ(-30, out.direction);
     }
-    EXPECT_EQ("", log.Text());
+    EXPECT_EQ(0u, Warnings(log));
   }
 }
 
