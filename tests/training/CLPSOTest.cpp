@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -41,10 +42,48 @@ bool AskAndTell(CLPSO& swarm) {
   return true;
 }
 
-// Draws a tournament's two contestants as the swarm does, for particle i of n.
-void DrawPair(int i, int n, long& a, long& b) {
+// The optimiser's draws replayed on a copy of its particles, written from its contract:
+// a tournament draws a, then b (each again while it hits i); CalculateF draws one
+// drand48 per dimension, and a tournament for each learning one, or else one random()
+// for the dimension and then a tournament; an iteration treats each particle in turn,
+// exemplars first, then one drand48 per dimension for its velocity.
+using Swarm = std::vector<CLPSO::SwarmParticle>;
+
+int ReplayTournament(const Swarm& swarm, int i) {
+  const long n = static_cast<long>(swarm.size());
+  long a, b;
   do a = random() % n; while (a == i);
   do b = random() % n; while (b == i);
+  return static_cast<int>(swarm[a].bestFitness > swarm[b].bestFitness ? a : b);
+}
+
+void ReplayExemplars(Swarm& swarm, int i) {
+  CLPSO::SwarmParticle& p = swarm[i];
+  bool learned = false;
+  for (int d = 0; d < D; ++d) {
+    p.exemplars[d] = i;
+    if (drand48() < p.learningProbability) {
+      p.exemplars[d] = ReplayTournament(swarm, i);
+      learned = true;
+    }
+  }
+  if (!learned) {
+    const long dimension = random() % D;
+    p.exemplars[dimension] = ReplayTournament(swarm, i);
+  }
+  p.stagnationCount = 0;
+}
+
+void ReplayIteration(Swarm& swarm, float w) {
+  for (std::size_t i = 0; i < swarm.size(); ++i) {
+    CLPSO::SwarmParticle& p = swarm[i];
+    if (p.stagnationCount >= p.refreshingGap || p.exemplars[0] == -1) ReplayExemplars(swarm, static_cast<int>(i));
+    for (int d = 0; d < D; ++d) {
+      const double pull = p.acceleration * drand48() * (swarm[p.exemplars[d]].bestPosition[d] - p.position[d]);
+      p.velocity[d] = static_cast<float>(std::clamp(w * p.velocity[d] + pull, -10000.0, 10000.0));
+    }
+    for (int d = 0; d < D; ++d) p.position[d] += p.velocity[d];
+  }
 }
 
 }  // namespace
@@ -167,6 +206,7 @@ TEST(CLPSO, CalculateFDrawsOneNumberPerDimensionAndTournamentsTieToTheSecond) {
       {"always learns, all tied", 1.0, {0, 0, 0}},
       {"always learns, particle 2 best", 1.0, {0, 1, 5}},
       {"never learns: one dimension from a tournament", 0.0, {0, 1, 5}},
+      {"sometimes learns", 0.5, {0, 3, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,29 +217,43 @@ TEST(CLPSO, CalculateFDrawsOneNumberPerDimensionAndTournamentsTieToTheSecond) {
     swarm.particles[0].learningProbability = c.learningProbability;
     swarm.particles[0].stagnationCount = 9;
 
+    Swarm expected = swarm.particles;
+    Seed(6);
+    ReplayExemplars(expected, 0);
     Seed(6);
     swarm.CalculateF(0);
-    Seed(6);
-    auto winner = [&](long a, long b) { return c.bestFitness[a] > c.bestFitness[b] ? a : b; };
-    int expected[D];
-    bool learned = false;
-    for (int d = 0; d < D; ++d) {
-      expected[d] = 0;
-      if (drand48() < c.learningProbability) {
-        long a, b;
-        DrawPair(0, 3, a, b);
-        expected[d] = static_cast<int>(winner(a, b));
-        learned = true;
-      }
-    }
-    if (!learned) {
-      const long r1 = random();
-      long a, b;
-      DrawPair(0, 3, a, b);
-      expected[r1 % D] = static_cast<int>(winner(a, b));
-    }
-    for (int d = 0; d < D; ++d) EXPECT_EQ(expected[d], swarm.particles[0].exemplars[d]) << "dimension " << d;
+    for (int d = 0; d < D; ++d) EXPECT_EQ(expected[0].exemplars[d], swarm.particles[0].exemplars[d]) << "dimension " << d;
     EXPECT_EQ(0, swarm.particles[0].stagnationCount);
+    if (c.bestFitness[2] == 0) {
+      // Every tournament was a tie between particles 1 and 2, and b won.
+      for (int d = 0; d < D; ++d) EXPECT_NE(0, swarm.particles[0].exemplars[d]);
+    }
+  }
+}
+
+TEST(CLPSO, AnIterationTreatsEachParticleInTurnWithItsOwnDraws) {
+  Seed(13);
+  CLPSO swarm(2, 4, 40, std::cout);
+  Start(swarm, Box());
+  const float fitness[] = {3, 1, 4, 1, 5, 9, 2, 6};
+  for (float f : fitness) {  // two rounds: some particles stagnate, one refreshes
+    ASSERT_NE(nullptr, swarm.GetNextValidParticle());
+    swarm.SetFitness(f);
+  }
+  Swarm expected = swarm.particles;
+  Seed(14);
+  swarm.PrepareNextIteration();
+  Seed(14);
+  ReplayIteration(expected, swarm.inertiaWeight);
+  EXPECT_EQ(2 * 0.49999997f / 10, swarm.inertiaWeight);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    for (int d = 0; d < D; ++d) {
+      SCOPED_TRACE(d);
+      EXPECT_EQ(expected[i].exemplars[d], swarm.particles[i].exemplars[d]);
+      EXPECT_EQ(expected[i].velocity[d], swarm.particles[i].velocity[d]);
+      EXPECT_EQ(expected[i].position[d], swarm.particles[i].position[d]);
+    }
   }
 }
 
