@@ -236,10 +236,12 @@ TEST(CLPSO, AnIterationTreatsEachParticleInTurnWithItsOwnDraws) {
   CLPSO swarm(2, 4, 40, std::cout);
   Start(swarm, Box());
   const float fitness[] = {3, 1, 4, 1, 5, 9, 2, 6};
-  for (float f : fitness) {  // two rounds: some particles stagnate, one refreshes
+  for (float f : fitness) {  // two rounds: every particle has its exemplars
     ASSERT_NE(nullptr, swarm.GetNextValidParticle());
     swarm.SetFitness(f);
   }
+  swarm.particles[1].stagnationCount = 2;  // reaches the gap: chooses anew
+  swarm.particles[3].stagnationCount = 1;  // keeps its exemplars
   Swarm expected = swarm.particles;
   Seed(14);
   swarm.PrepareNextIteration();
