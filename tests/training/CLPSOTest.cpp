@@ -30,6 +30,7 @@ struct Box {
   }
 };
 
+// The swarm keeps pointers to the box's bounds: the box must outlive the run.
 void Start(CLPSO& swarm, const Box& box) { swarm.Initialize(box.lower, box.upper, box.lower, box.upper); }
 
 // One ask and tell; the fitness is -sum x^2.
@@ -94,7 +95,8 @@ TEST(CLPSO, LearningProbabilitiesFollowTheTruncatedExponentialTable) {
   const int firstOfRow[] = {0, 5, 9, 13, 17, 21, 25, 29, 33, 37, 40};
   Seed(1);
   CLPSO swarm(7, 40, 40000, std::cout);
-  Start(swarm, Box());
+  const Box box;
+  Start(swarm, box);
   for (int k = 0; k < 10; ++k) {
     for (int i = firstOfRow[k]; i < firstOfRow[k + 1]; ++i) {
       SCOPED_TRACE(i);
@@ -132,7 +134,8 @@ TEST(CLPSO, InitializeDrawsAccelerationThenPositionAndVelocityPerDimension) {
 TEST(CLPSO, TheFirstAskHandsOutParticleZeroWithoutAnIteration) {
   Seed(2);
   CLPSO swarm(7, 40, 40000, std::cout);
-  Start(swarm, Box());
+  const Box box;
+  Start(swarm, box);
   EXPECT_EQ(swarm.particles[0].position, swarm.GetNextValidParticle());
   EXPECT_EQ(0, swarm.currentParticle);
   EXPECT_EQ(-1, swarm.particles[0].exemplars[0]);
@@ -142,7 +145,8 @@ TEST(CLPSO, TheFirstAskHandsOutParticleZeroWithoutAnIteration) {
 TEST(CLPSO, AfterOneRoundTheNextAskPreparesAnIterationWhereEveryParticleChoosesExemplars) {
   Seed(3);
   CLPSO swarm(7, 40, 40000, std::cout);
-  Start(swarm, Box());
+  const Box box;
+  Start(swarm, box);
   for (int i = 0; i < 40; ++i) {
     ASSERT_EQ(swarm.particles[i].position, swarm.GetNextValidParticle());
     swarm.SetFitness(static_cast<float>(i));
@@ -181,7 +185,8 @@ TEST(CLPSO, SetFitnessKeepsTheBestAndCountsEverythingElseAsStagnation) {
     SCOPED_TRACE(c.name);
     Seed(4);
     CLPSO swarm(7, 4, 40, std::cout);
-    Start(swarm, Box());
+    const Box box;
+    Start(swarm, box);
     CLPSO::SwarmParticle& p = swarm.particles[0];
     ASSERT_EQ(p.position, swarm.GetNextValidParticle());
     p.bestFitness = c.best;
@@ -212,7 +217,8 @@ TEST(CLPSO, CalculateFDrawsOneNumberPerDimensionAndTournamentsTieToTheSecond) {
     SCOPED_TRACE(c.name);
     Seed(5);
     CLPSO swarm(7, 3, 30, std::cout);
-    Start(swarm, Box());
+    const Box box;
+    Start(swarm, box);
     for (int i = 0; i < 3; ++i) swarm.particles[i].bestFitness = c.bestFitness[i];
     swarm.particles[0].learningProbability = c.learningProbability;
     swarm.particles[0].stagnationCount = 9;
@@ -234,7 +240,8 @@ TEST(CLPSO, CalculateFDrawsOneNumberPerDimensionAndTournamentsTieToTheSecond) {
 TEST(CLPSO, AnIterationTreatsEachParticleInTurnWithItsOwnDraws) {
   Seed(13);
   CLPSO swarm(2, 4, 40, std::cout);
-  Start(swarm, Box());
+  const Box box;
+  Start(swarm, box);
   const float fitness[] = {3, 1, 4, 1, 5, 9, 2, 6};
   for (float f : fitness) {  // two rounds: every particle has its exemplars
     ASSERT_NE(nullptr, swarm.GetNextValidParticle());
@@ -262,7 +269,8 @@ TEST(CLPSO, AnIterationTreatsEachParticleInTurnWithItsOwnDraws) {
 TEST(CLPSO, VelocitiesAreClampedButPositionsAreNot) {
   Seed(8);
   CLPSO swarm(7, 2, 4, std::cout);
-  Start(swarm, Box());
+  const Box box;
+  Start(swarm, box);
   ASSERT_TRUE(AskAndTell(swarm));
   ASSERT_TRUE(AskAndTell(swarm));
   float before[2][D];
@@ -287,7 +295,8 @@ TEST(CLPSO, VelocitiesAreClampedButPositionsAreNot) {
 TEST(CLPSO, ASpentBudgetAnswersNoneWithoutAnIteration) {
   Seed(9);
   CLPSO swarm(7, 2, 2, std::cout);
-  Start(swarm, Box());
+  const Box box;
+  Start(swarm, box);
   ASSERT_TRUE(AskAndTell(swarm));
   ASSERT_TRUE(AskAndTell(swarm));
   const float position = swarm.particles[0].position[0];
@@ -327,7 +336,8 @@ TEST(CLPSO, RefusesArgumentsThatWouldHangOrDivideByZero) {
 TEST(CLPSO, AFitnessBeforeAnyCandidateIsIgnoredAndLogged) {
   Seed(10);
   CLPSO swarm(7, 4, 40, std::cout);
-  Start(swarm, Box());
+  const Box box;
+  Start(swarm, box);
   LogCapture log({2});
   swarm.SetFitness(1.5f);
   EXPECT_EQ(1u, log.Lines().size());
@@ -339,7 +349,8 @@ TEST(CLPSO, SeededRunsGiveTheSameCandidates) {
   auto run = [] {
     Seed(11);
     CLPSO swarm(7, 10, 200, std::cout);
-    Start(swarm, Box());
+    const Box box;
+    Start(swarm, box);
     std::vector<float> candidates;
     while (const float* x = swarm.GetNextValidParticle()) {
       candidates.insert(candidates.end(), x, x + D);
@@ -364,7 +375,8 @@ TEST(CLPSO, BestQueriesFindTheHighestBestFitness) {
 TEST(CLPSO, ASwarmClimbsTowardsTheTopOfAParaboloid) {
   Seed(12);
   CLPSO swarm(7, 40, 4000, std::cout);
-  Start(swarm, Box());
+  const Box box;
+  Start(swarm, box);
   float firstRound = -1e30f;
   for (int n = 0; n < 40; ++n) {
     ASSERT_TRUE(AskAndTell(swarm));
