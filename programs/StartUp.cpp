@@ -2,6 +2,7 @@
 
 #include "player/Player.h"
 #include "programs/Options.h"
+#include "rcssnet/Addr.h"
 #include "runtime/CursesLock.h"
 #include "runtime/Exception.h"
 #include "runtime/Logger.h"
@@ -20,10 +21,12 @@ const char* const DEFAULT_TEAM_NAME = "Kestrelvane-Vendrik";
 
 // Connects and runs what the training mode asks for; returns when the agent stopped.
 void ConnectAndRun(Player& player, const StartOptions& options) {
-  (void)player;
-  (void)options;
-  throw Exception("Cannot connect to " + options.host + ":" + std::to_string(options.port) +
-                  ": the server link is not part of this build yet");
+  const rcss::net::Addr address(options.port, options.host);
+  player.Connect(address);
+  // TODO: run the agent or the trainer here once the agent base exists; until then a
+  // start that reaches this point says that it cannot play instead of ending quietly.
+  throw Exception("Connected to " + address.toString() +
+                  ", but playing is not part of this build yet");
 }
 
 }  // namespace

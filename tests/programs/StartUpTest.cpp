@@ -1,3 +1,4 @@
+#include "support/FakeServer.h"
 #include "support/ProcessRunner.h"
 
 #include <gtest/gtest.h>
@@ -118,16 +119,37 @@ TEST(StartUp, LogFileInAMissingDirectoryEndsTheStart) {
 }
 
 TEST(StartUp, NoServerEndsWithStatusOneAndOnlyBuildsAAndCLogIt) {
+  const std::string reason = "Oh, No! -> Cannot connect to 127.0.0.1:" + CLOSED_PORT + ": Connection refused";
   for (const Program& p : Programs()) {
     SCOPED_TRACE(p.name);
     const ProcessResult r = RunIn(p, {"--port", CLOSED_PORT});
     EXPECT_EQ(1, r.exitStatus);
-    EXPECT_EQ(0u, r.err.rfind("Oh, No! -> ", 0)) << r.err;
+    EXPECT_EQ(reason, FirstLine(r.err));
     if (p.logsErrors) {
-      EXPECT_EQ(0u, r.out.rfind("Oh, No! -> ", 0)) << r.out;
+      EXPECT_EQ(reason, FirstLine(r.out));
     } else {
       EXPECT_EQ("", r.out);
     }
+  }
+}
+
+TEST(StartUp, AHostThatDoesNotResolveEndsTheStartNamingIt) {
+  const ProcessResult r = RunIn(Programs()[0], {"--host", ""});
+  EXPECT_EQ(1, r.exitStatus);
+  EXPECT_EQ(0u, r.err.rfind("Oh, No! -> Cannot resolve host ''", 0)) << r.err;
+}
+
+TEST(StartUp, EveryProgramConnectsToTheServerItIsGiven) {
+  for (const Program& p : Programs()) {
+    SCOPED_TRACE(p.name);
+    FakeServer server;
+    const std::string port = std::to_string(server.Port());
+    const ProcessResult r = RunIn(p, {"--host", FakeServer::Host(), "--port", port});
+    EXPECT_TRUE(server.WaitForConnection(1));
+    // Until the agent can play, a start that got this far ends saying so.
+    EXPECT_EQ(1, r.exitStatus);
+    EXPECT_EQ("Oh, No! -> Connected to 127.0.0.1:" + port + ", but playing is not part of this build yet",
+              FirstLine(r.err));
   }
 }
 

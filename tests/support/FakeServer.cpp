@@ -1,0 +1,435 @@
+#include "support/FakeServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// A client frame longer than this is garbage; the connection is dropped.
+constexpr std::uint32_t MAX_CLIENT_FRAME = 64u << 20;
+
+std::runtime_error SystemError(const std::string& what) {
+  return std::runtime_error("FakeServer: " + what + ": " + std::strerror(errno));
+}
+
+std::uint32_t ReadLength(const std::string& bytes) {
+  const auto byte = [&bytes](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(bytes[i])}; };
+  return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+}  // namespace
+
+struct FakeServer::Connection {
+  int fd = -1;              // background thread only
+  std::string inbound;      // background thread only: bytes not yet a whole frame
+  std::vector<std::string> frames;  // guarded by mutex_
+  std::size_t nextUnread = 0;       // guarded by mutex_
+  bool closed = false;              // guarded by mutex_: either side ended it
+  bool closedByClient = false;      // guarded by mutex_
+};
+
+struct FakeServer::ScriptState {
+  Script script;
+  Connection* connection = nullptr;
+  bool started = false;
+  bool failed = false;   // the client went away before the end
+  std::size_t sent = 0;  // guarded by mutex_
+  bool done = false;     // guarded by mutex_
+  std::chrono::steady_clock::time_point due;
+};
+
+FakeServer::FakeServer() {
+  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listenFd_ < 0) throw SystemError("socket");
+  const int one = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listenFd_, 16) != 0 ||
+      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const std::runtime_error error = SystemError("listen on 127.0.0.1");
+    close(listenFd_);
+    throw error;
+  }
+  port_ = ntohs(address.sin_port);
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) {
+    const std::runtime_error error = SystemError("eventfd");
+    close(listenFd_);
+    throw error;
+  }
+  thread_ = std::thread(&FakeServer::Run, this);
+}
+
+FakeServer::~FakeServer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  Wake();
+  thread_.join();
+  for (auto& connection : connections_) {
+    if (connection->fd >= 0) close(connection->fd);
+  }
+  close(listenFd_);
+  close(wakeFd_);
+}
+
+std::string FakeServer::Header(std::uint32_t length) {
+  const char bytes[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                         static_cast<char>(length >> 8), static_cast<char>(length)};
+  return std::string(bytes, 4);
+}
+
+std::string FakeServer::Frame(const std::string& payload) {
+  return Header(static_cast<std::uint32_t>(payload.size())) + payload;
+}
+
+std::vector<std::string> FakeServer::LoadPerceptions(const std::string& fileName) {
+  std::ifstream in(fileName);
+  if (!in) throw std::runtime_error("FakeServer: cannot read " + fileName);
+  std::vector<std::string> messages;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) messages.push_back(line);
+  }
+  return messages;
+}
+
+// ---- the test's side -------------------------------------------------------------
+
+bool FakeServer::Execute(std::function<bool()> work, double timeoutS) {
+  // Everything run here acts on a connection: wait for the first one.
+  if (!WaitForConnection(1, timeoutS)) return false;
+  std::packaged_task<bool()> task(std::move(work));
+  std::future<bool> result = task.get_future();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work_.push_back(std::move(task));
+  }
+  Wake();
+  if (result.wait_for(std::chrono::duration<double>(timeoutS)) != std::future_status::ready) return false;
+  return result.get();
+}
+
+void FakeServer::Wake() {
+  const std::uint64_t one = 1;
+  // A full counter already means "wake up"; nothing to do on failure.
+  [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
+}
+
+const FakeServer::Connection* FakeServer::LatestLocked() const {
+  return connections_.empty() ? nullptr : connections_.back().get();
+}
+
+bool FakeServer::WaitForConnection(int count, double timeoutS) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(timeoutS), [&] {
+    return static_cast<int>(connections_.size()) >= count;
+  });
+}
+
+int FakeServer::ConnectionCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(connections_.size());
+}
+
+std::optional<std::string> FakeServer::NextFrame(double timeoutS) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, std::chrono::duration<double>(timeoutS), [&] {
+    const Connection* c = LatestLocked();
+    return c != nullptr && (c->nextUnread < c->frames.size() || c->closed);
+  });
+  // LatestLocked is const; the read cursor is the test's own bookkeeping.
+  Connection* c = connections_.empty() ? nullptr : connections_.back().get();
+  if (c == nullptr || c->nextUnread >= c->frames.size()) return std::nullopt;
+  return c->frames[c->nextUnread++];
+}
+
+std::optional<std::string> FakeServer::NextFrameContaining(const std::string& text, double timeoutS) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutS);
+  for (;;) {
+    const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+    if (left.count() <= 0) return std::nullopt;
+    std::optional<std::string> frame = NextFrame(left.count());
+    if (!frame) return std::nullopt;
+    if (frame->find(text) != std::string::npos) return frame;
+  }
+}
+
+std::vector<std::string> FakeServer::Frames(int connection) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (connections_.empty()) return {};
+  if (connection < 0) return connections_.back()->frames;
+  if (static_cast<std::size_t>(connection) >= connections_.size()) return {};
+  return connections_[static_cast<std::size_t>(connection)]->frames;
+}
+
+bool FakeServer::WaitForClientClose(double timeoutS) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(timeoutS), [&] {
+    const Connection* c = LatestLocked();
+    return c != nullptr && c->closedByClient;
+  });
+}
+
+bool FakeServer::Send(const std::string& payload) { return SendRaw(Frame(payload)); }
+
+bool FakeServer::SendRaw(const std::string& bytes) {
+  return Execute([this, bytes] {
+    Connection* c = Latest();
+    return c != nullptr && WriteAll(*c, bytes);
+  });
+}
+
+bool FakeServer::SendCoalesced(const std::vector<std::string>& payloads) {
+  std::string bytes;
+  for (const std::string& p : payloads) bytes += Frame(p);
+  return SendRaw(bytes);
+}
+
+bool FakeServer::SendSplit(const std::string& payload, int pieces, std::chrono::milliseconds gap) {
+  const std::string bytes = Frame(payload);
+  const std::size_t count = static_cast<std::size_t>(std::max(1, pieces));
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 0; i <= count; ++i) cuts.push_back(i * bytes.size() / count);
+  if (count >= 2) cuts[1] = 2;  // the header itself arrives in two pieces
+  for (std::size_t i = 1; i < cuts.size(); ++i) cuts[i] = std::max(cuts[i], cuts[i - 1]);
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    if (cuts[i + 1] == cuts[i]) continue;
+    if (i > 0) {
+      // Pacing only: the client must read the frame whole whether or not the pieces
+      // arrive apart, so no test outcome depends on this pause.
+      std::this_thread::sleep_for(gap);
+    }
+    if (!SendRaw(bytes.substr(cuts[i], cuts[i + 1] - cuts[i]))) return false;
+  }
+  return true;
+}
+
+bool FakeServer::Close() {
+  return Execute([this] {
+    Connection* c = Latest();
+    if (c == nullptr || c->fd < 0) return false;
+    ShutConnection(*c, false);
+    return true;
+  });
+}
+
+bool FakeServer::Reset() {
+  return Execute([this] {
+    Connection* c = Latest();
+    if (c == nullptr || c->fd < 0) return false;
+    ShutConnection(*c, true);
+    return true;
+  });
+}
+
+bool FakeServer::Play(const Script& script) {
+  return Execute([this, script] {
+    Connection* c = Latest();
+    if (c == nullptr || c->fd < 0) return false;
+    auto state = std::make_unique<ScriptState>();
+    state->script = script;
+    state->connection = c;
+    bool startNow = !script.startOnFirstFrame;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      startNow = startNow || !c->frames.empty();
+      state->done = script.perceptions.empty();
+      script_ = std::move(state);
+    }
+    changed_.notify_all();
+    if (startNow) {
+      script_->started = true;
+      ScriptSendNext();
+    }
+    return true;
+  });
+}
+
+bool FakeServer::WaitForScriptEnd(double timeoutS) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(timeoutS),
+                           [&] { return script_ != nullptr && script_->done; });
+}
+
+std::size_t FakeServer::PerceptionsSent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return script_ ? script_->sent : 0;
+}
+
+// ---- the background thread ---------------------------------------------------------
+
+FakeServer::Connection* FakeServer::Latest() {
+  return connections_.empty() ? nullptr : connections_.back().get();
+}
+
+void FakeServer::Run() {
+  for (;;) {
+    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    std::vector<Connection*> open;
+    for (auto& c : connections_) {
+      if (c->fd >= 0) {
+        fds.push_back({c->fd, POLLIN, 0});
+        open.push_back(c.get());
+      }
+    }
+    if (poll(fds.data(), fds.size(), ScriptTimeoutMs()) < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t n = read(wakeFd_, &count, sizeof count);
+    }
+    std::deque<std::packaged_task<bool()>> work;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) break;
+      work.swap(work_);
+    }
+    for (auto& task : work) task();
+    if (fds[1].revents & POLLIN) AcceptOne();
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      // A task above may have closed it since the poll.
+      if (open[i]->fd >= 0 && (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) ReadFrom(*open[i]);
+    }
+    if (script_ && script_->started && script_->script.pacing == Script::Pacing::TIMED &&
+        std::chrono::steady_clock::now() >= script_->due) {
+      ScriptSendNext();
+    }
+  }
+}
+
+void FakeServer::AcceptOne() {
+  const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return;
+  const int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  auto connection = std::make_unique<Connection>();
+  connection->fd = fd;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections_.push_back(std::move(connection));
+  }
+  changed_.notify_all();
+}
+
+void FakeServer::ReadFrom(Connection& connection) {
+  char buffer[65536];
+  const ssize_t n = recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (n <= 0) {
+    close(connection.fd);
+    connection.fd = -1;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connection.closed = true;
+      connection.closedByClient = true;
+    }
+    changed_.notify_all();
+    return;
+  }
+  connection.inbound.append(buffer, static_cast<std::size_t>(n));
+  while (connection.inbound.size() >= 4) {
+    const std::uint32_t length = ReadLength(connection.inbound);
+    if (length > MAX_CLIENT_FRAME) {
+      ShutConnection(connection, true);
+      return;
+    }
+    if (connection.inbound.size() < 4 + std::size_t{length}) break;
+    std::string frame = connection.inbound.substr(4, length);
+    connection.inbound.erase(0, 4 + std::size_t{length});
+    // The script answers before the frame is recorded, so a test that has seen a
+    // frame also sees the perception it released.
+    if (script_ && script_->connection == &connection) {
+      if (!script_->started) {
+        // Play found no frame yet and waits for this, the client's first.
+        script_->started = true;
+        ScriptSendNext();
+      } else if (frame.find("(syn)") != std::string::npos &&
+                 script_->script.pacing == Script::Pacing::PER_SYN) {
+        ScriptSendNext();
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connection.frames.push_back(std::move(frame));
+    }
+    changed_.notify_all();
+    if (connection.fd < 0) return;  // the script closed it
+  }
+}
+
+void FakeServer::ShutConnection(Connection& connection, bool reset) {
+  if (connection.fd < 0) return;
+  if (reset) {
+    const linger abort{1, 0};
+    setsockopt(connection.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
+  close(connection.fd);
+  connection.fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connection.closed = true;
+  }
+  changed_.notify_all();
+}
+
+bool FakeServer::WriteAll(Connection& connection, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (connection.fd < 0) return false;
+    const ssize_t n = send(connection.fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void FakeServer::ScriptSendNext() {
+  ScriptState& s = *script_;
+  if (s.done || s.failed) return;
+  if (s.connection->fd < 0 ||
+      !WriteAll(*s.connection, Frame(s.script.perceptions[s.sent]))) {
+    s.failed = true;
+    return;
+  }
+  bool finished = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++s.sent;
+    finished = s.sent == s.script.perceptions.size();
+    s.done = finished;
+  }
+  changed_.notify_all();
+  s.due = std::chrono::steady_clock::now() + s.script.interval;
+  if (finished && s.script.closeWhenDone) ShutConnection(*s.connection, false);
+}
+
+int FakeServer::ScriptTimeoutMs() {
+  // Only this thread writes the script's state, so it reads it without the lock.
+  if (!script_ || !script_->started || script_->failed || script_->done ||
+      script_->script.pacing != Script::Pacing::TIMED) {
+    return -1;
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      script_->due - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
