@@ -1,0 +1,384 @@
+#include "motion/TrajectoryActionSystem.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kFixtures = std::string(VENDRIK_FIXTURE_DIR) + "/trajectory/";
+
+// Slots the tests bind their trajectories to.
+constexpr int STEP = 0;    // step5.trj: 5 rows, played once
+constexpr int CYCLE = 1;   // cycle3.trj: 3 rows, continuous
+constexpr int EXTRA = 2;   // whatever a test adds at run time
+
+// In both fixture files joint 8 ("rle3") aims at 20 + bias 2 = 22 in every row, and
+// joint 2 ("rae1") at 10 * (row + 1). With joint 8 measured at 12, "rle3" is sent
+// gain / 10, and the row follows from the ratio of the two speeds.
+constexpr float RLE3_MEASURED = 12;
+
+std::map<std::string, double> Speeds(const std::string& text) {
+  std::map<std::string, double> speeds;
+  std::istringstream in(text);
+  char open = 0;
+  std::string effector;
+  while (in >> open >> effector) {
+    double value = 0;
+    char close = 0;
+    in >> value >> close;
+    speeds[effector] = value;
+  }
+  return speeds;
+}
+
+class TrajectoryPlayer : public ::testing::Test {
+ protected:
+  TrajectoryPlayer() : player(body) {
+    for (int joint = 0; joint < NaoBot::JOINT_COUNT; ++joint) SetAngle(joint, 0);
+    SetAngle(NaoBot::NAO_HEAD_NECK, -45);
+    SetAngle(NaoBot::NAO_RIGHT_HIP2_THIGH, RLE3_MEASURED);
+    player.SetSystemId(1);
+    EXPECT_TRUE(player.LoadTRJFile(kFixtures + "step5.trj"));
+    EXPECT_TRUE(player.LoadTRJFile(kFixtures + "cycle3.trj"));
+    player.SetActionType("Step", STEP);
+    player.SetActionType("Cycle", CYCLE);
+  }
+
+  void SetAngle(int joint, float degrees) {
+    body.joints[static_cast<std::size_t>(joint)].SetJointAxis(Body::FIRST_AXIS, degrees, 0);
+  }
+
+  void Request(int slot, double gain, int forward = 1) {
+    TrajectoryAction::gain = gain;
+    player.SwitchToNewAction(ActionTypeBase(slot, TrajectoryAction::TRAJ_SYSTEM_ID, forward));
+  }
+
+  /// One control cycle's command text, taken as the action manager takes it.
+  std::string Cycle() {
+    player.Act();
+    std::string text = player.commands.str();
+    player.commands.str("");
+    return text;
+  }
+
+  /// Each cycle as "gain@row", or "zeros" when joints 2 to 21 were all sent 0.
+  std::vector<std::string> Run(int cycles) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < cycles; ++i) {
+      std::map<std::string, double> speeds = Speeds(Cycle());
+      speeds.erase("he2");
+      bool zeros = true;
+      for (const auto& entry : speeds) zeros = zeros && entry.second == 0;
+      if (zeros) {
+        seen.push_back("zeros");
+        continue;
+      }
+      const double gain = speeds["rle3"] * 10;
+      const double measured = body.joints[2].Axis(Body::FIRST_AXIS);
+      const long row = std::lround((speeds["rae1"] * 100 / gain + measured) / 10) - 1;
+      std::ostringstream cycle;
+      cycle << gain << "@" << row;
+      seen.push_back(cycle.str());
+    }
+    return seen;
+  }
+
+  AgentBody body;
+  TrajectoryActionSystem player;
+};
+
+using Seq = std::vector<std::string>;
+
+TEST_F(TrajectoryPlayer, IdleSystemReportsNoActionAndNoRowToCompare) {
+  EXPECT_FALSE(player.IsActing());
+  EXPECT_EQ(ActionTypeBase(-1, 1, 1), player.GetRunningAction());
+  EXPECT_EQ(9999.0f, player.CompareState({}));
+}
+
+TEST_F(TrajectoryPlayer, FileLoadedFromDiskPlaysIntoTheExactCommandTexts) {
+  SetAngle(NaoBot::NAO_HEAD_NECK, -30);
+  LogCapture log({7});
+  Request(STEP, 40);
+  EXPECT_TRUE(player.IsActing());
+  EXPECT_EQ(ActionTypeBase(STEP, 1, 1), player.GetRunningAction());
+
+  // Row 0 at gain 2: (22 - 12) * 2 / 100 for rle3, (10 - 0) * 2 / 100 for rae1; the
+  // head at -30 is 15 degrees off and turns at -3.
+  EXPECT_EQ(
+      "(rae1 0.2)(rae2 0)(rae3 0)(rae4 0)(rle1 0)(rle2 0)(rle3 0.2)(rle4 0)(rle5 0)(rle6 0)"
+      "(lae1 0)(lae2 0)(lae3 0)(lae4 0)(lle1 0)(lle2 0)(lle3 0)(lle4 0)(lle5 0)(lle6 0)(he2 -3)",
+      Cycle());
+  EXPECT_EQ((Seq{"4@1", "6@2", "8@3"}), Run(3));
+
+  // The last row is not played: the trajectory ends and the joints are held.
+  SetAngle(NaoBot::NAO_HEAD_NECK, -42);
+  EXPECT_EQ(
+      "(rae1 0)(rae2 0)(rae3 0)(rae4 0)(rle1 0)(rle2 0)(rle3 0)(rle4 0)(rle5 0)(rle6 0)"
+      "(lae1 0)(lae2 0)(lae3 0)(lae4 0)(lle1 0)(lle2 0)(lle3 0)(lle4 0)(lle5 0)(lle6 0)(he2 0)",
+      Cycle());
+  EXPECT_FALSE(player.IsActing());
+  EXPECT_EQ(-1, player.GetRunningAction().type);
+  EXPECT_TRUE(log.Contains("Starting action: Step"));
+  EXPECT_TRUE(log.Contains("Finished run, repeat or go to the next action! by stop? 0"));
+  EXPECT_TRUE(log.Contains("want zeroes"));
+  EXPECT_TRUE(log.Contains("going to Zero"));
+}
+
+TEST_F(TrajectoryPlayer, GainClimbsByTwoThenTakesTheTargetExactly) {
+  Request(CYCLE, 7);
+  EXPECT_EQ((Seq{"2@0", "4@1", "6@2", "8@0", "7@1", "7@2"}), Run(6));
+
+  // The worked example: gain 40 on row value 20, bias 2, measured 12 gives speed 4.
+  Request(CYCLE, 40);
+  const Seq climb = Run(17);
+  EXPECT_EQ("9@0", climb.front());
+  EXPECT_EQ("41@1", climb.back());
+  EXPECT_NE(std::string::npos, Cycle().find("(rle3 4)"));
+  // A lower target is taken at once.
+  Request(CYCLE, 12);
+  EXPECT_EQ((Seq{"12@0"}), Run(1));
+}
+
+TEST_F(TrajectoryPlayer, ContinuousTrajectoryStartsAtTheNearestRowAndWraps) {
+  SetAngle(NaoBot::NAO_RIGHT_TORSO_SHOULDER, 20);  // row 1's angle
+  Request(CYCLE, 20);
+  EXPECT_EQ((Seq{"2@1", "4@2", "6@0", "8@1"}), Run(4));
+
+  // The same type backwards: the row already scheduled comes next, then the rows run
+  // down and wrap 0 -> 2; the gain goes on climbing.
+  Request(CYCLE, 20, 0);
+  EXPECT_EQ((Seq{"10@2", "12@1", "14@0", "16@2"}), Run(4));
+}
+
+TEST_F(TrajectoryPlayer, NearestRowOfUnknownAnglesIsRowZero) {
+  SetAngle(NaoBot::NAO_RIGHT_TORSO_SHOULDER, 30);  // row 2, were it not for the unknown one
+  body.joints[NaoBot::NAO_LEFT_ANKLE_FOOT].axes[Body::FIRST_AXIS].angle = UnknownAngle;
+  EXPECT_EQ(0, player.FindNearestStartLine(player.GetTrajectory(1)));
+}
+
+TEST_F(TrajectoryPlayer, NearestRowIsFoundBeyondAThousandRows) {
+  TrajectoryActionSystem::Trajectory long_;
+  long_.name = "Long";
+  long_.continuous = true;
+  ASSERT_TRUE(player.AddTrj(long_, 1500));
+  std::ostringstream numbers;
+  for (int row = 0; row < 1500; ++row) {
+    // Joint 8 ramps with the row; the others stay 0, as measured.
+    numbers << row * 0.01 << " 0 0 0 0 0\n";
+  }
+  std::istringstream stream(numbers.str());
+  ASSERT_TRUE(player.UpdateTrjFromStream("Long", stream));
+  SetAngle(NaoBot::NAO_RIGHT_HIP2_THIGH, 12.34f);
+  EXPECT_EQ(1234, player.FindNearestStartLine(player.GetTrajectory(2)));
+
+  player.SetActionType("Long", EXTRA);
+  Request(EXTRA, 10);
+  Cycle();
+  // Row 1234 is played: its neighbours are 0.01 away.
+  EXPECT_LT(player.CompareState({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12.34f}), 0.001f);
+}
+
+TEST_F(TrajectoryPlayer, StopFadesAContinuousTrajectoryDownToTenThenEndsIt) {
+  Request(CYCLE, 40);
+  for (int i = 0; i < 19; ++i) Cycle();
+  EXPECT_EQ((Seq{"40@1"}), Run(1));
+  player.Stop();
+  EXPECT_TRUE(player.IsActing());
+  const Seq fade = Run(31);
+  EXPECT_EQ("39@2", fade.front());
+  EXPECT_EQ("10@1", fade[29]);  // 30 cycles from 39 down to 10
+  EXPECT_EQ("zeros", fade[30]);
+  EXPECT_FALSE(player.IsActing());
+
+  // At gain 10 or less there is nothing to fade: the next cycle ends it.
+  Request(CYCLE, 8);
+  Run(4);
+  player.Stop();
+  EXPECT_EQ((Seq{"zeros"}), Run(1));
+  EXPECT_FALSE(player.IsActing());
+}
+
+TEST_F(TrajectoryPlayer, StopCutsATrajectoryPlayedOnceAtTheNextCycle) {
+  Request(STEP, 40);
+  Run(2);
+  player.Stop();
+  EXPECT_EQ((Seq{"zeros"}), Run(1));
+  EXPECT_FALSE(player.IsActing());
+}
+
+TEST_F(TrajectoryPlayer, RequestOfTheSameTypeWhileStoppingCarriesOn) {
+  Request(CYCLE, 20);
+  Run(10);
+  player.Stop();
+  EXPECT_EQ((Seq{"19@1"}), Run(1));
+  Request(CYCLE, 20);
+  EXPECT_EQ((Seq{"21@2", "20@0"}), Run(2));
+  EXPECT_TRUE(player.IsActing());
+}
+
+TEST_F(TrajectoryPlayer, AnotherTypeWaitsForTheFadeThenStartsFromGainZero) {
+  Request(CYCLE, 20);
+  Run(10);
+  Request(STEP, 6);
+  EXPECT_EQ(CYCLE, player.GetRunningAction().type);
+  // 19 down to 10, then the cycle in which Step starts holds the joints.
+  EXPECT_EQ((Seq{"19@1", "18@2", "17@0", "16@1", "15@2", "14@0", "13@1", "12@2", "11@0",
+                 "10@1", "zeros"}),
+            Run(11));
+  EXPECT_EQ(STEP, player.GetRunningAction().type);
+  EXPECT_EQ((Seq{"2@0", "4@1", "6@2", "6@3", "zeros"}), Run(5));
+  EXPECT_FALSE(player.IsActing());
+}
+
+TEST_F(TrajectoryPlayer, NewerPendingRequestReplacesTheOlderOne) {
+  TrajectoryActionSystem::Trajectory speeds;
+  speeds.name = "Other";
+  ASSERT_TRUE(player.AddTrj(speeds, 2));
+  player.SetActionType("Other", EXTRA);
+  Request(STEP, 10);
+  Run(1);
+  Request(EXTRA, 10);
+  Request(CYCLE, 10);
+  Run(1);  // Step ends at the stop, Cycle starts
+  EXPECT_EQ(CYCLE, player.GetRunningAction().type);
+}
+
+TEST_F(TrajectoryPlayer, TrajectoryPlayedOnceBackwardsStartsAtItsLastRow) {
+  Request(STEP, 10, 0);
+  EXPECT_EQ((Seq{"2@4", "4@3", "6@2", "8@1", "zeros"}), Run(5));
+  EXPECT_FALSE(player.IsActing());
+}
+
+TEST_F(TrajectoryPlayer, InvalidSlotOrIdIsRefusedWithoutChange) {
+  // Slot 5 lies outside the table; slot 3 is bound to id 9, outside the store.
+  player.typeTable.resize(4, 0);
+  player.typeTable[3] = 9;
+  for (int slot : {5, -1, 3}) {
+    SCOPED_TRACE(slot);
+    LogCapture log;
+    Request(slot, 20);
+    EXPECT_FALSE(player.IsActing());
+    EXPECT_TRUE(log.Contains("Invalid act type requested!"));
+  }
+  Request(CYCLE, 20);
+  Run(2);
+  LogCapture log;
+  Request(5, 20);
+  EXPECT_TRUE(log.Contains("Invalid act type requested!"));
+  EXPECT_EQ((Seq{"6@2", "8@0"}), Run(2));  // neither stopped nor queued
+}
+
+TEST_F(TrajectoryPlayer, CompareStateMeasuresTheRowBeingPlayedWithoutBias) {
+  ASSERT_TRUE(player.LoadJSTFile(kFixtures + "posture.jst"));
+  player.SetActionType("Idle", EXTRA);
+  Request(STEP, 10);
+  Run(3);  // row 2 is current: joint 2 at 30, joint 8 at 20
+  std::array<float, 20> values{};
+  values[0] = 30;   // joint 2
+  values[12] = 17;  // joint 8, 3 below the row; the bias of 2 does not count
+  EXPECT_FLOAT_EQ(3.0f, player.CompareState(values));
+
+  // The walk-to-pose path: a one-row posture starts while the current row is 2.
+  player.Stop();
+  Request(EXTRA, 10);
+  Cycle();
+  ASSERT_EQ(EXTRA, player.GetRunningAction().type);
+  EXPECT_EQ(9999.0f, player.CompareState(values));
+  Cycle();
+  std::array<float, 20> posture{};
+  for (int i = 0; i < 20; ++i) posture[static_cast<std::size_t>(i)] = i + 0.5f;
+  EXPECT_EQ(0.0f, player.CompareState(posture));
+}
+
+TEST_F(TrajectoryPlayer, UnsetGainPlaysAtGainZeroWithAnErrorLine) {
+  LogCapture log;
+  Request(CYCLE, -1);
+  EXPECT_TRUE(log.Contains("playing at gain 0"));
+  const std::map<std::string, double> speeds = Speeds(Cycle());
+  EXPECT_TRUE(player.IsActing());
+  EXPECT_EQ(0, speeds.at("rle3"));
+  EXPECT_EQ(0, speeds.at("rae1"));
+}
+
+TEST_F(TrajectoryPlayer, JointWithoutAFiniteAngleIsSentZero) {
+  body.joints[NaoBot::NAO_RIGHT_HIP2_THIGH].axes[Body::FIRST_AXIS].angle = UnknownAngle;
+  body.joints[NaoBot::NAO_HEAD_NECK].axes[Body::FIRST_AXIS].angle =
+      std::numeric_limits<float>::quiet_NaN();
+  Request(STEP, 40);
+  const std::string text = Cycle();
+  EXPECT_NE(std::string::npos, text.find("(rle3 0)")) << text;
+  EXPECT_NE(std::string::npos, text.find("(he2 0)")) << text;
+  EXPECT_NE(std::string::npos, text.find("(rae1 0.2)")) << text;
+}
+
+TEST_F(TrajectoryPlayer, SpeedTrajectorySendsItsRowsAsTheyAre) {
+  TrajectoryActionSystem::Trajectory speeds;
+  speeds.name = "Speeds";
+  speeds.kind = 1;
+  speeds.continuous = true;
+  ASSERT_TRUE(player.AddTrj(speeds, 1));
+  std::istringstream stream("0.5 -1.25 0 0 0 0");
+  ASSERT_TRUE(player.UpdateTrjFromStream("Speeds", stream));
+  player.SetActionType("Speeds", EXTRA);
+
+  // Started from a pending request: the start cycle holds every joint, whatever the kind.
+  Request(STEP, 10);
+  Run(1);
+  Request(EXTRA, 10);
+  EXPECT_EQ((Seq{"zeros"}), Run(1));
+  ASSERT_EQ(EXTRA, player.GetRunningAction().type);
+  const std::map<std::string, double> speedsSent = Speeds(Cycle());
+  EXPECT_EQ(0.5, speedsSent.at("rle3"));
+  EXPECT_EQ(-1.25, speedsSent.at("lle3"));
+  EXPECT_EQ(0, speedsSent.at("rae1"));
+}
+
+TEST_F(TrajectoryPlayer, HeadIsServoedTowardsMinus45OutsideAFiveDegreeBand) {
+  struct Case {
+    float angle;
+    const char* command;
+  };
+  const Case cases[] = {{-45, "(he2 0)"},   {-40, "(he2 0)"}, {-50, "(he2 0)"},
+                        {-51, "(he2 1.2)"}, {-30, "(he2 -3)"}, {-42, "(he2 0)"}};
+  Request(CYCLE, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    SetAngle(NaoBot::NAO_HEAD_NECK, c.angle);
+    const std::string text = Cycle();
+    EXPECT_EQ(c.command, text.substr(text.rfind('(')));
+    EXPECT_EQ(std::string::npos, text.find("he1"));  // the neck is never commanded
+  }
+}
+
+TEST_F(TrajectoryPlayer, JointCoefficientScalesItsJointWithinItsRowsOnly) {
+  TrajectoryActionSystem::JointCoefficients coefficient;
+  coefficient.fromRow = 1;
+  coefficient.toRow = 2;
+  coefficient.k = 0.5f;
+  player.SetJointCoef(NaoBot::NAO_RIGHT_HIP2_THIGH, coefficient);
+  Request(STEP, 20);
+  std::vector<double> rle3;
+  for (int i = 0; i < 4; ++i) rle3.push_back(Speeds(Cycle()).at("rle3"));
+  EXPECT_EQ((std::vector<double>{0.2, 0.2, 0.3, 0.8}), rle3);
+}
+
+TEST_F(TrajectoryPlayer, IsInStateComparesTheMeasuredPostureWithBias) {
+  Request(STEP, 10);
+  Run(1);
+  SetAngle(NaoBot::NAO_RIGHT_TORSO_SHOULDER, 21);
+  SetAngle(NaoBot::NAO_RIGHT_HIP2_THIGH, 23);
+  EXPECT_TRUE(player.IsInState(1, 1.0f));   // 20 and 20 + 2, each within 1
+  EXPECT_FALSE(player.IsInState(1, 0.5f));
+  EXPECT_FALSE(player.IsInState(0, 1.0f));
+  EXPECT_FALSE(player.IsInState(5, 100.0f));  // no such row
+}
+
+}  // namespace
