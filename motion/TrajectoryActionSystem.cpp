@@ -1,6 +1,7 @@
 #include "motion/TrajectoryActionSystem.h"
 
 #include "runtime/Logger.h"
+#include "runtime/WorldModel.h"
 
 #include <cmath>
 #include <fstream>
@@ -88,7 +89,8 @@ std::optional<Trajectory> ReadJst(std::istream& in, const std::string& path) {
 
 }  // namespace
 
-TrajectoryActionSystem::TrajectoryActionSystem(const AgentBody& body) : body_(body) {}
+TrajectoryActionSystem::TrajectoryActionSystem(const WorldModel& worldModel)
+    : body_(worldModel.body) {}
 
 TrajectoryActionSystem::~TrajectoryActionSystem() = default;
 

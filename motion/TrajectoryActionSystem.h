@@ -14,6 +14,8 @@
 
 #include <boost/thread/mutex.hpp>
 
+class WorldModel;
+
 /// The motion system the robot plays in a match: joint-angle trajectories, one row per
 /// control cycle, each joint driven at a speed proportional to the distance between the
 /// row's angle (plus the trajectory's bias) and the measured angle. The proportion is a
@@ -77,9 +79,9 @@ class TrajectoryActionSystem : public ActionSystem {
   /// hip pitch, knee and ankle pitch, right before left.
   static constexpr int STREAM_JOINTS[6] = {8, 18, 9, 19, 10, 20};
 
-  /// An idle player with an empty store, reading measured angles from the agent's own
-  /// body (the world model's `body`), which must outlive it.
-  explicit TrajectoryActionSystem(const AgentBody& body);
+  /// An idle player with an empty store, reading measured angles from the world
+  /// model's body; the world model must outlive it.
+  explicit TrajectoryActionSystem(const WorldModel& worldModel);
   ~TrajectoryActionSystem() override;
 
   // The action-system interface.
@@ -161,7 +163,8 @@ class TrajectoryActionSystem : public ActionSystem {
   float MeasuredAngle(int joint) const;
   void SendHead();
 
-  // Read unlocked by the action thread only (perception thread writes it).
+  // The world model's body: written by the perception thread, read here unlocked as
+  // plain numbers, like all world-model data.
   const AgentBody& body_;
 
   // Action-thread state.

@@ -2,6 +2,7 @@
 
 #include "runtime/ActionManager.h"
 #include "runtime/Exception.h"
+#include "runtime/WorldModel.h"
 #include "support/LogCapture.h"
 #include "support/ProcessRunner.h"
 
@@ -20,7 +21,7 @@ const std::string kFixtures = std::string(VENDRIK_FIXTURE_DIR) + "/trajectory/";
 
 class TrajectoryStore : public ::testing::Test {
  protected:
-  TrajectoryStore() : store(body) {}
+  TrajectoryStore() : world(nullptr), store(world) {}
 
   /// 20 numbers in file order: start, start + 1, ...
   static std::string Line(double start) {
@@ -34,7 +35,7 @@ class TrajectoryStore : public ::testing::Test {
     return found == store.actionIds.end() ? -1 : found->second;
   }
 
-  AgentBody body;
+  WorldModel world;
   TrajectoryActionSystem store;
   TempDir dir;
 };
@@ -287,10 +288,10 @@ TEST_F(TrajectoryStore, FailedStreamUpdateLeavesTheTrajectoryUnchanged) {
 // The trainer adds and refills trajectories on its own thread while the action thread
 // plays from the same store; run under ThreadSanitizer this shows the store's locking.
 TEST(TrajectoryStoreThreads, TrainerChangesTheStoreWhileTheActionThreadPlays) {
-  AgentBody body;
-  for (auto& joint : body.joints) joint.SetJointAxis(Body::FIRST_AXIS, 0, 0);
+  WorldModel world(nullptr);
+  for (auto& joint : world.body.joints) joint.SetJointAxis(Body::FIRST_AXIS, 0, 0);
   ActionManager manager;
-  auto* owned = new TrajectoryActionSystem(body);
+  auto* owned = new TrajectoryActionSystem(world);
   TrajectoryActionSystem& system = *owned;
   manager.RegisterActionSystem(owned);
   const int id = TrajectoryAction::TRAJ_SYSTEM_ID;

@@ -1,5 +1,6 @@
 #include "motion/TrajectoryActionSystem.h"
 
+#include "runtime/WorldModel.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ std::map<std::string, double> Speeds(const std::string& text) {
 
 class TrajectoryPlayer : public ::testing::Test {
  protected:
-  TrajectoryPlayer() : player(body) {
+  TrajectoryPlayer() : world(nullptr), body(world.body), player(world) {
     for (int joint = 0; joint < NaoBot::JOINT_COUNT; ++joint) SetAngle(joint, 0);
     SetAngle(NaoBot::NAO_HEAD_NECK, -45);
     SetAngle(NaoBot::NAO_RIGHT_HIP2_THIGH, RLE3_MEASURED);
@@ -91,7 +92,8 @@ class TrajectoryPlayer : public ::testing::Test {
     return seen;
   }
 
-  AgentBody body;
+  WorldModel world;
+  AgentBody& body;  // the measured angles the player reads
   TrajectoryActionSystem player;
 };
 
@@ -356,6 +358,15 @@ TEST_F(TrajectoryPlayer, HeadIsServoedTowardsMinus45OutsideAFiveDegreeBand) {
     EXPECT_EQ(c.command, text.substr(text.rfind('(')));
     EXPECT_EQ(std::string::npos, text.find("he1"));  // the neck is never commanded
   }
+}
+
+TEST_F(TrajectoryPlayer, AnglesComeFromTheWorldModelsPerceptions) {
+  ASSERT_TRUE(world.HandlePerception(
+      "(time (now 12.5))(HJ (n hj2) (ax -51))(HJ (n rlj3) (ax 17))(HJ (n raj1) (ax 0))"));
+  Request(STEP, 10);
+  const std::map<std::string, double> speeds = Speeds(Cycle());
+  EXPECT_FLOAT_EQ(1.2f, speeds.at("he2"));
+  EXPECT_FLOAT_EQ(0.1f, speeds.at("rle3"));  // (22 - 17) * 2 / 100
 }
 
 TEST_F(TrajectoryPlayer, JointCoefficientScalesItsJointWithinItsRowsOnly) {
