@@ -23,7 +23,8 @@ CLPSO::CLPSO(int refreshingGap, int particleCount, int maxEvaluations, std::ostr
       maxEvaluations(maxEvaluations),
       logStream(logStream) {
   if (particleCount < 2) {
-    throw Exception("The particle swarm needs at least 2 particles, not " + std::to_string(particleCount));
+    throw Exception("The particle swarm needs at least 2 particles, not " +
+                    std::to_string(particleCount));
   }
   if (maxEvaluations < particleCount) {
     throw Exception("The particle swarm's budget of " + std::to_string(maxEvaluations) +
@@ -37,8 +38,9 @@ void CLPSO::Initialize(const float* lower, const float* upper, const float* init
   for (int d = 0; d < DIMENSIONS; ++d) {
     // Written so that NaN fails too: a box outside the bounds would never be handed out.
     if (!(lower[d] <= initLower[d] && initLower[d] <= initUpper[d] && initUpper[d] <= upper[d])) {
-      throw Exception("The particle swarm's initial box does not lie inside its bounds in dimension " +
-                      std::to_string(d));
+      throw Exception(
+          "The particle swarm's initial box does not lie inside its bounds in dimension " +
+          std::to_string(d));
     }
   }
 

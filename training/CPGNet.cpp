@@ -46,7 +46,9 @@ void CPGNet::SetOscParams(const float oscParams[][2]) {
 void CPGNet::SetNetParams(const float net[][NEURON_COUNT]) {
   for (int i = 0; i < NEURON_COUNT; ++i) {
     for (int j = 0; j < NEURON_COUNT; ++j) {
-      if (net[i][j] != 0) NeuronNumber(j).AddInput(NeuronNumber(i), net[i][j], Input::Transformation::LINEAR);
+      if (net[i][j] != 0) {
+        NeuronNumber(j).AddInput(NeuronNumber(i), net[i][j], Input::Transformation::LINEAR);
+      }
     }
   }
 }
@@ -59,7 +61,8 @@ void CPGNet::ClearInputs() {
   }
 }
 
-void CPGNet::Connect(PatternGenerator& a, PatternGenerator& b, float weight, Input::Transformation t) {
+void CPGNet::Connect(PatternGenerator& a, PatternGenerator& b, float weight,
+                     Input::Transformation t) {
   b.AddInput(a, weight, t);
 }
 
@@ -80,9 +83,8 @@ void CPGNet::LoadParameters(const std::string& fileName) {
   float net[NEURON_COUNT][NEURON_COUNT] = {};
 
   po::options_description generic("Generic Parameters");
-  generic.add_options()
-      ("generic.num-oscs", "number of oscillators")
-      ("generic.num-neurons", "number of neurons per oscillators");
+  generic.add_options()("generic.num-oscs", "number of oscillators");
+  generic.add_options()("generic.num-neurons", "number of neurons per oscillators");
 
   static const char* const suffixes[Neuron::PARAM_COUNT] = {"TR", "TA", "B", "Q", "S"};
   po::options_description neurons("Neurons Parameters");

@@ -67,7 +67,9 @@ class CPGNet {
   void LoadParameters(const std::string& fileName);
 
   /// Neuron number n (0..11).
-  Neuron& NeuronNumber(int n) { return n % 2 == 0 ? oscillators[n / 2].first : oscillators[n / 2].second; }
+  Neuron& NeuronNumber(int n) {
+    return n % 2 == 0 ? oscillators[n / 2].first : oscillators[n / 2].second;
+  }
 
   Oscillator oscillators[OSCILLATOR_COUNT];
   float dt = 0.01f;  // seconds per step

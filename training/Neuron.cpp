@@ -27,8 +27,8 @@ void Neuron::Progress(float dt, StateVariables& out, const StateVariables& stage
                       float feedback) const {
   float sum = 0;
   for (const Input& input : inputs) sum += input.Value();
-  const float dx = (1 / params[TR]) * dt *
-                   (-stage.x - sum - params[B] * stage.v + params[S] + feedback);
+  const float dx =
+      (1 / params[TR]) * dt * (-stage.x - sum - params[B] * stage.v + params[S] + feedback);
   const float y = Rectified(stage.x - stage.threshold);
   // The power alone is taken in double precision; the rest of dv follows from it.
   const float dv = (1 / params[TA]) * dt *

@@ -17,7 +17,8 @@ namespace {
 constexpr int D = CLPSO::DIMENSIONS;
 
 void Seed(unsigned short s) {
-  unsigned short words[3] = {s, static_cast<unsigned short>(s + 1), static_cast<unsigned short>(s + 2)};
+  unsigned short words[3] = {s, static_cast<unsigned short>(s + 1),
+                             static_cast<unsigned short>(s + 2)};
   seed48(words);
   srandom(s);
 }
@@ -31,7 +32,9 @@ struct Box {
 };
 
 // The swarm keeps pointers to the box's bounds: the box must outlive the run.
-void Start(CLPSO& swarm, const Box& box) { swarm.Initialize(box.lower, box.upper, box.lower, box.upper); }
+void Start(CLPSO& swarm, const Box& box) {
+  swarm.Initialize(box.lower, box.upper, box.lower, box.upper);
+}
 
 // One ask and tell; the fitness is -sum x^2.
 bool AskAndTell(CLPSO& swarm) {
@@ -53,8 +56,12 @@ using Swarm = std::vector<CLPSO::SwarmParticle>;
 int ReplayTournament(const Swarm& swarm, int i) {
   const long n = static_cast<long>(swarm.size());
   long a, b;
-  do a = random() % n; while (a == i);
-  do b = random() % n; while (b == i);
+  do {
+    a = random() % n;
+  } while (a == i);
+  do {
+    b = random() % n;
+  } while (b == i);
   return static_cast<int>(swarm[a].bestFitness > swarm[b].bestFitness ? a : b);
 }
 
@@ -78,9 +85,12 @@ void ReplayExemplars(Swarm& swarm, int i) {
 void ReplayIteration(Swarm& swarm, float w) {
   for (std::size_t i = 0; i < swarm.size(); ++i) {
     CLPSO::SwarmParticle& p = swarm[i];
-    if (p.stagnationCount >= p.refreshingGap || p.exemplars[0] == -1) ReplayExemplars(swarm, static_cast<int>(i));
+    if (p.stagnationCount >= p.refreshingGap || p.exemplars[0] == -1) {
+      ReplayExemplars(swarm, static_cast<int>(i));
+    }
     for (int d = 0; d < D; ++d) {
-      const double pull = p.acceleration * drand48() * (swarm[p.exemplars[d]].bestPosition[d] - p.position[d]);
+      const double pull =
+          p.acceleration * drand48() * (swarm[p.exemplars[d]].bestPosition[d] - p.position[d]);
       p.velocity[d] = static_cast<float>(std::clamp(w * p.velocity[d] + pull, -10000.0, 10000.0));
     }
     for (int d = 0; d < D; ++d) p.position[d] += p.velocity[d];
@@ -118,7 +128,8 @@ TEST(CLPSO, InitializeDrawsAccelerationThenPositionAndVelocityPerDimension) {
     EXPECT_EQ(1.0 + 1.5 * drand48(), p.acceleration);
     for (int d = 0; d < D; ++d) {
       SCOPED_TRACE(d);
-      EXPECT_EQ(static_cast<float>(initLower[d] + drand48() * (initUpper[d] - initLower[d])), p.position[d]);
+      EXPECT_EQ(static_cast<float>(initLower[d] + drand48() * (initUpper[d] - initLower[d])),
+                p.position[d]);
       EXPECT_EQ(static_cast<float>((random() % 20001) - 10000.0), p.velocity[d]);
       EXPECT_EQ(p.position[d], p.bestPosition[d]);
       EXPECT_GE(p.position[d], initLower[d]);
@@ -228,7 +239,9 @@ TEST(CLPSO, CalculateFDrawsOneNumberPerDimensionAndTournamentsTieToTheSecond) {
     ReplayExemplars(expected, 0);
     Seed(6);
     swarm.CalculateF(0);
-    for (int d = 0; d < D; ++d) EXPECT_EQ(expected[0].exemplars[d], swarm.particles[0].exemplars[d]) << "dimension " << d;
+    for (int d = 0; d < D; ++d) {
+      EXPECT_EQ(expected[0].exemplars[d], swarm.particles[0].exemplars[d]) << "dimension " << d;
+    }
     EXPECT_EQ(0, swarm.particles[0].stagnationCount);
     if (c.bestFitness[2] == 0) {
       // Every tournament was a tie between particles 1 and 2, and b won.
@@ -328,7 +341,8 @@ TEST(CLPSO, RefusesArgumentsThatWouldHangOrDivideByZero) {
   const Box bounds;
   for (const Case& c : outside) {
     SCOPED_TRACE(c.name);
-    EXPECT_THROW(swarm.Initialize(bounds.lower, bounds.upper, c.init.lower, c.init.upper), Exception);
+    EXPECT_THROW(swarm.Initialize(bounds.lower, bounds.upper, c.init.lower, c.init.upper),
+                 Exception);
   }
   EXPECT_THROW(swarm.GetNextValidParticle(), Exception) << "a refused start starts nothing";
 }

@@ -40,7 +40,9 @@ struct Parameters {
   Parameters Scaled(float factor) const {
     Parameters p = *this;
     for (auto& row : p.op) row[0] *= factor, row[1] *= factor;
-    for (auto& row : p.net) for (float& w : row) w *= factor;
+    for (auto& row : p.net) {
+      for (float& w : row) w *= factor;
+    }
     return p;
   }
 };
@@ -86,26 +88,26 @@ TEST(CPGNet, TwoCoupledOscillatorsFollowTheGoldenOutputs) {
     double out0, out1;
   };
   const Row golden[] = {
-    {10, -0.5890909433364868, -0.5488394498825073},
-    {20, -0.34682220220565796, -0.422983855009079},
-    {30, 0.5241988301277161, 0.49226194620132446},
-    {40, 0.40368419885635376, 0.5100614428520203},
-    {50, 0.1394377201795578, 0.3531722128391266},
-    {60, -0.4605630040168762, -0.46015310287475586},
-    {70, -0.281678706407547, -0.41281068325042725},
-    {80, -0.122623510658741, -0.3125545084476471},
-    {90, 0.4751512110233307, 0.11111864447593689},
-    {100, 0.23178263008594513, 0.5276644825935364},
-    {110, -0.540922224521637, 0.19331471621990204},
-    {120, -0.24325814843177795, -0.49785304069519043},
-    {130, 0.028467953205108643, -0.3825913965702057},
-    {140, 0.3947087228298187, -0.4044230282306671},
-    {150, 0.30992209911346436, 0.13678988814353943},
-    {160, -0.6342184543609619, 0.37698230147361755},
-    {170, -0.40123629570007324, 0.3105005621910095},
-    {180, -0.3244960308074951, 0.32634270191192627},
-    {190, 0.3823581039905548, -0.3521345257759094},
-    {200, 0.27269822359085083, -0.5284085273742676},
+      {10, -0.5890909433364868, -0.5488394498825073},
+      {20, -0.34682220220565796, -0.422983855009079},
+      {30, 0.5241988301277161, 0.49226194620132446},
+      {40, 0.40368419885635376, 0.5100614428520203},
+      {50, 0.1394377201795578, 0.3531722128391266},
+      {60, -0.4605630040168762, -0.46015310287475586},
+      {70, -0.281678706407547, -0.41281068325042725},
+      {80, -0.122623510658741, -0.3125545084476471},
+      {90, 0.4751512110233307, 0.11111864447593689},
+      {100, 0.23178263008594513, 0.5276644825935364},
+      {110, -0.540922224521637, 0.19331471621990204},
+      {120, -0.24325814843177795, -0.49785304069519043},
+      {130, 0.028467953205108643, -0.3825913965702057},
+      {140, 0.3947087228298187, -0.4044230282306671},
+      {150, 0.30992209911346436, 0.13678988814353943},
+      {160, -0.6342184543609619, 0.37698230147361755},
+      {170, -0.40123629570007324, 0.3105005621910095},
+      {180, -0.3244960308074951, 0.32634270191192627},
+      {190, 0.3823581039905548, -0.3521345257759094},
+      {200, 0.27269822359085083, -0.5284085273742676},
   };
   CPGNet net;
   Apply(net, Parameters().CoupleHips({0.5f, -0.3f, 0.7f, 0.2f}));
@@ -117,7 +119,9 @@ TEST(CPGNet, TwoCoupledOscillatorsFollowTheGoldenOutputs) {
     const float* out = &outputs[(row.step - 1) * CPGNet::OSCILLATOR_COUNT];
     EXPECT_FLOAT_EQ(static_cast<float>(row.out0), out[0]);
     EXPECT_FLOAT_EQ(static_cast<float>(row.out1), out[1]);
-    for (int i = 2; i < CPGNet::OSCILLATOR_COUNT; ++i) EXPECT_EQ(0, out[i]) << "uncoupled, no feedback";
+    for (int i = 2; i < CPGNet::OSCILLATOR_COUNT; ++i) {
+      EXPECT_EQ(0, out[i]) << "uncoupled, no feedback";
+    }
   }
 }
 
@@ -247,7 +251,9 @@ TEST(CPGNet, LoadParametersSetsTheNamedParametersAndConnections) {
   net.LoadParameters(VENDRIK_FIXTURE_DIR "/training/cpg-params.cfg");
 
   const float expected0[5] = {0.05f, 0.6f, 2, 1.5f, 0.75f};
-  for (int p = 0; p < Neuron::PARAM_COUNT; ++p) EXPECT_EQ(expected0[p], net.NeuronNumber(0).params[p]);
+  for (int p = 0; p < Neuron::PARAM_COUNT; ++p) {
+    EXPECT_EQ(expected0[p], net.NeuronNumber(0).params[p]);
+  }
   EXPECT_EQ(0.125f, net.NeuronNumber(3).params[Neuron::TR]);
   EXPECT_EQ(0.4f, net.NeuronNumber(3).params[Neuron::TA]);
   EXPECT_EQ(0, net.NeuronNumber(3).params[Neuron::B]);
@@ -277,7 +283,8 @@ TEST(CPGNet, LoadParametersPassesOnTheOptionErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CPGNet net;
-    EXPECT_THROW(net.LoadParameters(dir.Write("params.cfg", c.text)), boost::program_options::error);
+    EXPECT_THROW(net.LoadParameters(dir.Write("params.cfg", c.text)),
+                 boost::program_options::error);
   }
 }
 

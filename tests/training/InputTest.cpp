@@ -24,10 +24,14 @@ TEST(Input, ValueReadsTheSourceThroughItsTransformation) {
     float expected;
   };
   const Case cases[] = {
-      {"positive part of +2", POSITIVE, 2, 6},   {"positive part of -2", POSITIVE, -2, 0},
-      {"negative part of +2", NEGATIVE, 2, 0},   {"negative part of -2", NEGATIVE, -2, 6},
-      {"linear +2", LINEAR, 2, 6},               {"linear -2", LINEAR, -2, -6},
-      {"unknown value, +2", UNKNOWN, 2, 0},      {"unknown value, -2", UNKNOWN, -2, 0},
+      {"positive part of +2", POSITIVE, 2, 6},
+      {"positive part of -2", POSITIVE, -2, 0},
+      {"negative part of +2", NEGATIVE, 2, 0},
+      {"negative part of -2", NEGATIVE, -2, 6},
+      {"linear +2", LINEAR, 2, 6},
+      {"linear -2", LINEAR, -2, -6},
+      {"unknown value, +2", UNKNOWN, 2, 0},
+      {"unknown value, -2", UNKNOWN, -2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -57,7 +57,9 @@ TEST(Neuron, AtRestEveryStageRaisesX) {
   Neuron neuron;
   neuron.SetAllParams(PARAMS, 0, 0, 0);
   neuron.PreUpdate(0.01f, 0);
-  for (const StateVariables* k : {&neuron.k1, &neuron.k2, &neuron.k3, &neuron.k4}) EXPECT_GT(k->x, 0);
+  for (const StateVariables* k : {&neuron.k1, &neuron.k2, &neuron.k3, &neuron.k4}) {
+    EXPECT_GT(k->x, 0);
+  }
   neuron.UpdateState();
   EXPECT_GT(neuron.state.x, 0);
 }
@@ -67,8 +69,10 @@ TEST(Neuron, OutputIsTheRectifiedDistanceAboveTheThreshold) {
     const char* name;
     float x, threshold, expected;
   };
-  const Case cases[] = {
-      {"below", 0.2f, 0.5f, 0}, {"at", 0.5f, 0.5f, 0}, {"above", 1.5f, 0.5f, 1}, {"negative x", -3, 0, 0}};
+  const Case cases[] = {{"below", 0.2f, 0.5f, 0},
+                        {"at", 0.5f, 0.5f, 0},
+                        {"above", 1.5f, 0.5f, 1},
+                        {"negative x", -3, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Neuron neuron;

@@ -102,7 +102,8 @@ TEST(PatternGenerator, SaveLogDrawsARecordedRunAsOneBluePolyline) {
   EXPECT_EQ("rgb(0,0,255)", lines[0].get<std::string>("<xmlattr>.stroke"));
   EXPECT_EQ("none", lines[0].get<std::string>("<xmlattr>.fill"));
   EXPECT_EQ(1.0, lines[0].get<double>("<xmlattr>.stroke-width"));
-  EXPECT_EQ(static_cast<std::size_t>(STEPS), PointCount(lines[0].get<std::string>("<xmlattr>.points")));
+  EXPECT_EQ(static_cast<std::size_t>(STEPS),
+            PointCount(lines[0].get<std::string>("<xmlattr>.points")));
 
   // x is rescaled by (highest - lowest output) / points, then all by 100, plus a margin of 10.
   const auto [lowest, highest] = std::minmax_element(
@@ -111,14 +112,16 @@ TEST(PatternGenerator, SaveLogDrawsARecordedRunAsOneBluePolyline) {
   const double range = highest->y - lowest->y;
   ASSERT_GT(range, 0.5);
   EXPECT_NEAR(100 * range + 20, document.get<double>("svg.<xmlattr>.height"), 1e-3);
-  EXPECT_NEAR(100 * range * (STEPS - 1) / STEPS + 20, document.get<double>("svg.<xmlattr>.width"), 1e-3);
+  EXPECT_NEAR(100 * range * (STEPS - 1) / STEPS + 20, document.get<double>("svg.<xmlattr>.width"),
+              1e-3);
 
   // Saving again draws the same picture, not one rescaled again.
   const std::string again = dir.Path() + "/again.svg";
   net.oscillators[0].SaveLog(again);
   pt::ptree second;
   ASSERT_EQ(1u, Polylines(again, second).size());
-  EXPECT_EQ(document.get<std::string>("svg.<xmlattr>.width"), second.get<std::string>("svg.<xmlattr>.width"));
+  EXPECT_EQ(document.get<std::string>("svg.<xmlattr>.width"),
+            second.get<std::string>("svg.<xmlattr>.width"));
 }
 
 TEST(PatternGenerator, SaveLogWritesNothingWhileNotRecordingAndAnEmptyLineWithoutPoints) {

@@ -21,8 +21,11 @@ TEST(StateVariables, ArithmeticWorksOnXAndVAndGivesThresholdZero) {
     float x, v;
   };
   const Case cases[] = {
-      {"a + b", a + b, 8, -3},  {"a - b", a - b, 4, -5},       {"a * 0.5", a * 0.5f, 3, -2},
-      {"a / 2", a / 2, 3, -2},  {"a / 0 is all zero", a / 0, 0, 0},
+      {"a + b", a + b, 8, -3},
+      {"a - b", a - b, 4, -5},
+      {"a * 0.5", a * 0.5f, 3, -2},
+      {"a / 2", a / 2, 3, -2},
+      {"a / 0 is all zero", a / 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
