@@ -31,9 +31,11 @@ class WorldModel;
 /// - the deciding thread: CompareState (waiting for a pose), and through the manager
 ///   Stop, IsActing and GetRunningAction;
 /// - a trainer's thread: AddTrj and UpdateTrjFromStream, while the action thread plays.
-/// One mutex guards the store, the type table and the joint coefficients; it is held
-/// only for short copies and never while logging or reading a stream. The few fields the
-/// other threads read are atomics.
+/// One mutex guards the store and the joint coefficients and covers this system's reads
+/// of the type table; it is held only for short copies and searches, never while
+/// logging or reading a stream. The type table itself is written only by
+/// SetActionType, which the action manager runs under its own lock, as it does Act and
+/// SwitchToNewAction. The few fields the other threads read are atomics.
 class TrajectoryActionSystem : public ActionSystem {
  public:
   /// One row: a value per NaoBot::Joint, degrees for an angle trajectory and radians per
@@ -182,7 +184,7 @@ class TrajectoryActionSystem : public ActionSystem {
   std::atomic<int> currentRow_{0};
   std::atomic<int> currentTrajectory_{0};
 
-  // Guards trajectories_, jointCoefficients_ and the base's typeTable.
+  // Guards trajectories_ and jointCoefficients_; held too where typeTable is read.
   mutable boost::mutex storeMutex_;
   std::vector<Trajectory> trajectories_;
   std::array<JointCoefficients, NaoBot::JOINT_COUNT> jointCoefficients_{};
