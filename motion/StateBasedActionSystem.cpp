@@ -34,8 +34,7 @@ float WrapToPi(float angle) {
 
 }  // namespace
 
-StateBasedActionSystem::StateBasedActionSystem(const AgentBody& ownBody, const float& time)
-    : body(ownBody), currentTime(time) {}
+StateBasedActionSystem::StateBasedActionSystem(const WorldModel& world) : worldModel(world) {}
 
 void StateBasedActionSystem::LoadFile(const char* path) {
   const std::string text = ParseTree::LoadFileToString(path);
@@ -138,7 +137,7 @@ std::string StateBasedActionSystem::CurrentStepName() const {
 
 void StateBasedActionSystem::StartActing(int type) {
   runningType = type;
-  stepStartTime = currentTime;
+  stepStartTime = worldModel.currentTime;
   Action& action = actions[typeTable[type]];
   // A stop left over from an earlier run must not cut this one short.
   action.stopRequested = false;
@@ -199,7 +198,7 @@ bool StateBasedActionSystem::FindTransition(bool starting) {
 }
 
 void StateBasedActionSystem::GotoNextStep() {
-  stepStartTime = currentTime;
+  stepStartTime = worldModel.currentTime;
   TransitionData& transition = *currentTransition;
   ++transition.currentStep;
   if (static_cast<std::size_t>(transition.currentStep) < transition.steps.size()) {
@@ -237,7 +236,7 @@ void StateBasedActionSystem::Act() {
     commandedJoints.clear();
     for (const TransitionData::JointTransitionData& entry : step.entries) {
       if (entry.joint < 0 || entry.joint >= NaoBot::JOINT_COUNT) {
-        const float spent = currentTime - stepStartTime;
+        const float spent = worldModel.currentTime - stepStartTime;
         if (trace) {
           MessageComposer(14) << "Start Time: " << stepStartTime << " spent simtime:" << spent
                               << " Delay: " << entry.rate[0];
@@ -286,7 +285,7 @@ float StateBasedActionSystem::GetNewJointRate(const TransitionData::JointTransit
   const float target = entry.target[axis];
   if (!std::isfinite(rate) || rate < 0.001) return 0;
   if (IsUnknown(target) || std::isnan(target)) return 0;
-  const Body::JointInfo& info = body.joints[entry.joint];
+  const Body::JointInfo& info = worldModel.body.joints[entry.joint];
   // The measured rate is unknown until the joint's second angle perception.
   float measuredRate = info.Rate(axis);
   if (!std::isfinite(measuredRate)) measuredRate = 0;
@@ -330,7 +329,7 @@ float StateBasedActionSystem::GetNewJointRate2(const TransitionData::JointTransi
   const float target = entry.target[axis];
   if (!std::isfinite(rate) || rate < 0.001) return 0;
   if (IsUnknown(target) || std::isnan(target)) return 0;
-  const Body::JointInfo& info = body.joints[entry.joint];
+  const Body::JointInfo& info = worldModel.body.joints[entry.joint];
   float measuredRate = info.Rate(axis);
   if (!std::isfinite(measuredRate)) measuredRate = 0;
   const float angle = info.Axis(axis);
@@ -375,7 +374,7 @@ float StateBasedActionSystem::GetNewJointRate2(const TransitionData::JointTransi
 }
 
 void StateBasedActionSystem::CheckStability() {
-  const Vector3D& gyro = body.gyroRate;
+  const Vector3D& gyro = worldModel.body.gyroRate;
   if (stepDone && std::fabs(gyro.x) > 5) {
     MessageComposer(15) << "X Gyro Alarming... "
                         << "xyz( " << gyro.x << ", " << gyro.y << ", " << gyro.z << " )";

@@ -5,9 +5,9 @@
 #include "motion/AgentBodyStates.h"
 #include "motion/TransitionData.h"
 #include "motion/TransitionManager.h"
-#include "runtime/AgentBody.h"
 #include "runtime/Body.h"
 #include "runtime/NaoBot.h"
+#include "runtime/WorldModel.h"
 
 #include <atomic>
 #include <string>
@@ -26,10 +26,10 @@
 /// GetRunningAction may also come from the deciding thread, and touch only atomics.
 class StateBasedActionSystem : public ActionSystem {
  public:
-  /// Reads `currentTime` (seconds) and the measured joint angles (degrees), rates
-  /// (radians per second) and gyroscope of `body`; both belong to the world model,
-  /// which the perception thread writes.
-  StateBasedActionSystem(const AgentBody& body, const float& currentTime);
+  /// Reads the world model's currentTime (seconds) and its body's measured joint angles
+  /// (degrees), rates (radians per second) and gyroscope, which the perception thread
+  /// writes. The world model must outlive the system.
+  explicit StateBasedActionSystem(const WorldModel& world);
   ~StateBasedActionSystem() override = default;
 
   /// Reads one motion file: State, Transition and Action blocks in any mix. Throws
@@ -76,8 +76,7 @@ class StateBasedActionSystem : public ActionSystem {
   std::string ActionName(int id) const;
   std::string CurrentStepName() const;
 
-  const AgentBody& body;
-  const float& currentTime;  // seconds
+  const WorldModel& worldModel;
 
   // Written by the action thread, read by the deciding thread through IsActing and
   // GetRunningAction.

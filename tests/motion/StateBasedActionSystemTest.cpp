@@ -4,6 +4,7 @@
 #include "runtime/AgentBody.h"
 #include "runtime/Exception.h"
 #include "runtime/NaoBot.h"
+#include "runtime/WorldModel.h"
 #include "support/LogCapture.h"
 #include "support/ProcessRunner.h"
 
@@ -33,11 +34,11 @@ std::string Fixture(const std::string& name) {
 
 // The executor with a stand-in for the simulator: after each Act every joint turns for
 // one 0.02-second cycle at the last speed commanded to it (the simulator keeps a
-// joint's speed until the next command), and the body reports the new angles and rates.
-// All joints start at 0 degrees with their rates still unknown.
+// joint's speed until the next command), and the world model's body reports the new
+// angles and rates. All joints start at 0 degrees with their rates still unknown.
 struct Rig {
   Rig() {
-    for (Body::JointInfo& joint : body.joints) joint.SetJointAxis(Body::FIRST_AXIS, 0, 0);
+    for (Body::JointInfo& joint : world.body.joints) joint.SetJointAxis(Body::FIRST_AXIS, 0, 0);
   }
 
   void LoadFixtures() {
@@ -65,13 +66,13 @@ struct Rig {
     }
     for (int joint = 0; joint < NaoBot::JOINT_COUNT; ++joint) {
       const float angle = Angle(joint) + speeds[joint] * 0.02f * 57.29578f;
-      body.joints[joint].SetJointAxis(Body::FIRST_AXIS, angle, 0.02f);
+      world.body.joints[joint].SetJointAxis(Body::FIRST_AXIS, angle, 0.02f);
     }
-    time += 0.02f;
+    world.currentTime += 0.02f;
     return text;
   }
 
-  float Angle(int joint) const { return body.joints[joint].Axis(Body::FIRST_AXIS); }
+  float Angle(int joint) const { return world.body.joints[joint].Axis(Body::FIRST_AXIS); }
   int Running() const { return system.GetRunningAction().type; }
 
   // Whether the body stands in the named posture: every joint the posture gives within
@@ -105,9 +106,8 @@ struct Rig {
   }
 
   TempDir dir;
-  AgentBody body;
-  float time = 0;  // seconds
-  StateBasedActionSystem system{body, time};
+  WorldModel world{nullptr};
+  StateBasedActionSystem system{world};
   float speeds[NaoBot::JOINT_COUNT] = {};  // radians per second
   std::vector<std::string> visited;
 };
@@ -234,12 +234,23 @@ TEST(StateBasedActionSystem, PlaysAnActionThroughItsPosturesToTheEndAndThenStops
 }
 
 TEST(StateBasedActionSystem, TheCycleThatEndsTheLastActionSendsZeroToTheLastStepsJoints) {
+  // The neck turns without end until the pause runs out; the simulator would keep it
+  // turning after the action, so the last cycle sends 0 in place of its speed.
   Rig r;
-  r.LoadFixtures();
-  r.Request(WAVE);
-  std::string last;
-  for (int cycle = 0; cycle < CYCLE_LIMIT && r.system.IsActing(); ++cycle) last = r.Cycle();
-  EXPECT_EQ("(rae1 0)(he2 0)", last);
+  r.LoadText("(State (name A)) (State (name B))"
+             " (Transition (From A) (To B) (Step (name spin) (NAO_NECK_TORSO (rates 1) (target 999))"
+             "  (NAO_HEAD_NECK (rates 1) (target -999)) (TIME_DELAY 0.1)))"
+             " (Action (name Spin) (Acting (Type runonce) (state (name A)) (state (name B))))");
+  r.system.SetActionType("Spin", 0);
+  r.Request(0);
+  for (float time : {0.0f, 0.05f}) {
+    r.world.currentTime = time;
+    EXPECT_EQ("(he1 4)(he2 -4)", r.Cycle());
+  }
+  r.world.currentTime = 0.1f;
+  EXPECT_EQ("(he1 0)(he2 0)", r.Cycle());
+  EXPECT_FALSE(r.system.IsActing());
+  EXPECT_EQ("", r.Cycle());
 }
 
 TEST(StateBasedActionSystem, ContinuousActionLoopsUntilStoppedAndThenFinishes) {
@@ -331,8 +342,8 @@ struct HeadStep : Rig {
   }
   TransitionData& Transition() { return system.transitionManager.transitions.at({0, 1}); }
   void Set(float angle, float measuredRate, float target) {
-    body.joints[NaoBot::NAO_HEAD_NECK].axes[0].angle = angle;
-    body.joints[NaoBot::NAO_HEAD_NECK].axes[0].rate = measuredRate;
+    world.body.joints[NaoBot::NAO_HEAD_NECK].axes[0].angle = angle;
+    world.body.joints[NaoBot::NAO_HEAD_NECK].axes[0].rate = measuredRate;
     Transition().params["$target"] = target;
   }
   bool Held() { return Transition().currentStep == 0; }
@@ -405,13 +416,13 @@ TEST(StateBasedActionSystem, PauseHoldsItsStepForItsSimulationTimeWithoutCommand
              "  (Step (name turn) (NAO_NECK_TORSO (rates 1) (target 999)) (TIME_DELAY 1)))"
              " (Action (name Wait) (Acting (Type runonce) (state (name A)) (state (name B))))");
   r.system.SetActionType("Wait", 0);
-  r.time = 10;
+  r.world.currentTime = 10;
   r.Request(0);
   for (float time : {10.0f, 10.25f, 10.49f}) {
-    r.time = time;
+    r.world.currentTime = time;
     EXPECT_EQ("", r.Cycle());
   }
-  r.time = 10.5f;
+  r.world.currentTime = 10.5f;
   EXPECT_EQ("", r.Cycle());  // the pause runs out
   EXPECT_EQ("(he1 4)", r.Cycle());
 }
@@ -583,4 +594,49 @@ TEST(StateBasedActionSystem, StopAndQueriesFromTheDecidingThreadWhileTheActionTh
   done = true;
   decider.join();
   EXPECT_TRUE(ended);
+}
+
+TEST(StateBasedActionSystem, StabilityCheckHoldsTheStepWhileTheBodyRolls) {
+  HeadStep h;
+  h.Transition().params["$hold"] = 0;
+  h.Set(29.99f, 0, 30);
+  h.Request(0);
+  h.Cycle();  // arrived: the step is done
+  LogCapture log({15});
+  h.world.body.gyroRate = Vector3D(4, 1, 2);
+  h.system.CheckStability();
+  EXPECT_EQ("", log.Text());
+  h.world.body.gyroRate = Vector3D(-6, 1, 2);
+  h.system.CheckStability();
+  EXPECT_EQ("X Gyro Alarming... xyz( -6, 1, 2 )\n", log.Text());
+  // Once held, the step is not reported again.
+  h.system.CheckStability();
+  EXPECT_EQ(1u, log.Lines().size());
+}
+
+TEST(StateBasedActionSystem, SmoothRateLimitsSpeedAndAccelerationAndBrakesBeforeTheTarget) {
+  struct Case {
+    const char* name;
+    float angle;  // degrees
+    float measuredRate;
+    float expected;  // radians per second
+  };
+  // Rate 1, target 30 degrees.
+  const Case cases[] = {
+      {"at rest, far: speeds up by a tenth of the rate", 0, 0, 0.1f},
+      {"moving, far: no faster than the rate", 0, 0.95f, 1},
+      {"close and moving towards it: slows by a fifth of the rate", 28, 1, 0.8f},
+      {"endless target: the rate", 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    TransitionData::JointTransitionData entry;
+    entry.joint = NaoBot::NAO_HEAD_NECK;
+    entry.rate[0] = 1;
+    entry.target[0] = std::string(c.name).find("endless") == 0 ? 999 : 30;
+    r.world.body.joints[NaoBot::NAO_HEAD_NECK].axes[0].angle = c.angle;
+    r.world.body.joints[NaoBot::NAO_HEAD_NECK].axes[0].rate = c.measuredRate;
+    EXPECT_FLOAT_EQ(c.expected, r.system.GetNewJointRate2(entry, Body::FIRST_AXIS));
+  }
 }
