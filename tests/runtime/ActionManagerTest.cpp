@@ -181,15 +181,13 @@ TEST_F(TwoSystems, DecidingAndActionThreadsMayUseTheManagerAtOnce) {
     }
     done = true;
   });
-  int inspections = 0;
-  while (!done) {
+  // At least one inspection even when the action thread is done before this one starts.
+  do {
     const ActionTypeBase running = manager.GetRunningAction();
     EXPECT_TRUE(running.systemId >= -1 && running.systemId <= 1);
     manager.Stop();
-    ++inspections;
-  }
+  } while (!done);
   actionThread.join();
-  EXPECT_GT(inspections, 0);
 }
 
 }  // namespace
