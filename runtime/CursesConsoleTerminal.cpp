@@ -1,0 +1,34 @@
+#include "runtime/CursesConsoleTerminal.h"
+
+#include "runtime/CursesLock.h"
+
+#include <curses.h>
+#include <poll.h>
+
+CursesConsoleTerminal::CursesConsoleTerminal(int inputFd) : inputFd_(inputFd) {
+  boost::mutex::scoped_lock lock(CursesLock());
+  nodelay(stdscr, TRUE);
+}
+
+CursesConsoleTerminal::~CursesConsoleTerminal() {
+  boost::mutex::scoped_lock lock(CursesLock());
+  nodelay(stdscr, FALSE);
+}
+
+int CursesConsoleTerminal::ReadKey() {
+  // Waiting here, unlocked, keeps the log going. Curses may already hold read-ahead
+  // input that poll cannot see, so it is asked in any case once the wait is over.
+  pollfd input{inputFd_, POLLIN, 0};
+  ::poll(&input, 1, KEY_WAIT_MS);
+  boost::mutex::scoped_lock lock(CursesLock());
+  // Also refreshes the screen, so log lines printed meanwhile show up.
+  const int key = wgetch(stdscr);
+  // Curses reports a change of the window size as a key; the operator pressed none.
+  return key == KEY_RESIZE ? NO_KEY : key;
+}
+
+void CursesConsoleTerminal::Print(const std::string& text) {
+  boost::mutex::scoped_lock lock(CursesLock());
+  waddnstr(stdscr, text.c_str(), static_cast<int>(text.size()));
+  wrefresh(stdscr);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "runtime/ConsoleTerminal.h"
+
+#include <string>
+
+#include <unistd.h>
+
+/// The console on the curses standard screen that start-up opened. Every curses call
+/// holds the curses lock, which log output from the other threads takes too; the wait
+/// for a key happens outside the lock, so log lines go on appearing while the console
+/// waits. Made, used and destroyed on the console thread.
+class CursesConsoleTerminal : public ConsoleTerminal {
+ public:
+  static constexpr int KEY_WAIT_MS = 100;
+
+  /// `inputFd` is the descriptor curses reads keys from: standard input for a screen
+  /// made by initscr. Switches key reads to not waiting.
+  explicit CursesConsoleTerminal(int inputFd = STDIN_FILENO);
+  /// Switches key reads back to waiting, as start-up's last key read expects.
+  ~CursesConsoleTerminal() override;
+  CursesConsoleTerminal(const CursesConsoleTerminal&) = delete;
+  CursesConsoleTerminal& operator=(const CursesConsoleTerminal&) = delete;
+
+  /// A change of the window size is no key: NO_KEY.
+  int ReadKey() override;
+  void Print(const std::string& text) override;
+
+ private:
+  int inputFd_;
+};
