@@ -334,3 +334,77 @@ TEST(PerceptionGrammar, MailboxHandsOutTheFirstMessageOfAnInstantThenTheLatest) 
   ASSERT_TRUE(wm.GetNextNewHeardMessage(out));
   EXPECT_EQ("later", out.message);
 }
+
+TEST(PerceptionGrammar, MalformedItemsAreSkippedWithALineAndTheNextMessageIsRead) {
+  struct Case {
+    const char* message;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"(See (B))", "B without a list"},
+      {"(See (B (pol 1 2)))", "B: pol without three finite numbers"},
+      {"(See (B (pol 1 nan 2)))", "B: pol without three finite numbers"},
+      {"(See (G1L (pol)))", "G1L: pol without three finite numbers"},
+      {"(See (B (seen 1 2 3)))", "B without a position"},
+      {"(See (P (team Rival) (id 2) (head)))", "head without a list"},
+      {"(See (P (team Rival) (id 2) (head (pol 1 2))))", "head pol without three finite numbers"},
+      {"(See (P (team) (id)))", "Unknown flag percept received: PO"},
+      {"(See (P (team Rival) (id 2)))", "PO2 without a position"},
+      {"(See (rfoot))", "rfoot without a list"},
+      {"(See (lfoot (pol 1)))", "lfoot: pol without three finite numbers"},
+      {"(See (mypos 1 2))", "mypos skipped"},
+      {"(hear 1 2)", "hear skipped: with 2 atoms"},
+      {"(hear)", "hear skipped: with 0 atoms"},
+      {"(hear a b c d e)", "hear skipped: with 5 atoms"},
+      {"(HJ (n) (ax 3))", "n without a name"},
+      {"(HJ (n hj1) (ax))", "ax without an angle"},
+      {"(HJ)", "HJ skipped: no list"},
+      {"(UJ (n) (ax1 1) (ax2 2))", "n without a name"},
+      {"(GYR (n torso) (rt 1 2))", "rt with fewer than three numbers"},
+      {"(ACC (n torso) (a 1))", "a with fewer than three numbers"},
+      {"(FRP (n lf) (c 1 2 3) (f 1))", "f with fewer than three numbers"},
+      {"(GS (pm))", "pm without a value"},
+      {"(GS (unum))", "unum without a value"},
+      {"(time (now inf))", "time skipped: inf"},
+      {"(time (now", "Parsing failed: "},
+      {"(Unknown (x 1))", "Unknown sense received: Unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Model wm;
+    wm.HandlePerception("(time (now 10))(GS (pm PlayOn))");
+    LogCapture log;
+    wm.HandlePerception(c.message);
+    EXPECT_EQ(1u, CountContaining(log, c.logged)) << log.Text();
+    EXPECT_FLOAT_EQ(10, wm.currentTime);
+    EXPECT_EQ(TEAMMATE_1, wm.myId);
+    // Nothing half-read was recorded as seen.
+    for (const BaseObject* object : wm.objects) EXPECT_FALSE(wm.IsSeen(*object));
+
+    EXPECT_TRUE(wm.HandlePerception("(time (now 11))(See (B (pol 2 0 0)))"));
+    EXPECT_FLOAT_EQ(11, wm.currentTime);
+    EXPECT_TRUE(wm.IsSeen(wm.ball));
+  }
+}
+
+TEST(PerceptionGrammar, DeeplyNestedMessageIsDroppedWhole) {
+  Model wm;
+  LogCapture log;
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "(a ";
+  deep += std::string(100000, ')');
+  EXPECT_FALSE(wm.HandlePerception(deep));
+  EXPECT_TRUE(log.Contains("Parsing failed: "));
+  EXPECT_FALSE(wm.HandlePerception(""));
+}
+
+TEST(PerceptionGrammar, AnItemWithoutASightingDoesNotInheritTheOneBeforeIt) {
+  Model wm;
+  const LogCapture quiet;
+  wm.HandlePerception(
+      "(time (now 1))(HJ (n hj1) (ax 10))(See (G1L (pol 5 1 1)) (B (x)) (P (team Rival) (id 2)))");
+  EXPECT_TRUE(wm.IsSeen(wm.landmarks[GOAL_RIGHT_THEM]));
+  EXPECT_FLOAT_EQ(11, wm.landmarks[GOAL_RIGHT_THEM].localPolar.theta);
+  EXPECT_FALSE(wm.IsSeen(wm.ball));
+  EXPECT_FALSE(wm.IsSeen(*wm.objects[OPPONENT_2]));
+}

@@ -1,0 +1,29 @@
+#include "runtime/WorldModelCore.h"
+
+#include "runtime/ConnectionManager.h"
+#include "runtime/Logger.h"
+
+#include <exception>
+
+void WorldModelCore::Sense() {
+  RestartClock();
+  running = true;
+  try {
+    while (running) {
+      MessageComposer(0) << "Reading wait...";
+      // Blocks until a frame arrives; empty for an oversized frame or while reconnecting.
+      const std::string message = connection->Receive();
+      if (HandlePerception(message)) {
+        MessageComposer(0) << "Notify";
+        Announce();
+      }
+    }
+  } catch (const std::exception& e) {
+    MessageComposer(2) << "Oh! Something happened in Sense: " << e.what();
+  } catch (...) {
+    MessageComposer(2) << "Oh! Something happened in Sense?!!";
+  }
+  // Every waiter runs once more and sees the cleared flag.
+  running = false;
+  Announce();
+}
