@@ -222,12 +222,7 @@ void StateBasedActionSystem::Act() {
   }
   stepDone = true;
 
-  struct Command {
-    NaoBot::Joint joint;
-    float v1;
-    float v2;
-  };
-  std::vector<Command> cycle;
+  cycleSpeeds.clear();
   TransitionData& transition = *currentTransition;
   // A transition without steps (the loader drops them) counts as finished.
   if (static_cast<std::size_t>(transition.currentStep) < transition.steps.size()) {
@@ -252,7 +247,7 @@ void StateBasedActionSystem::Act() {
         MessageComposer(14) << "Sending joint command: " << NaoBot::JointName[joint] << " " << v1
                             << " " << v2 << "\n";
       }
-      cycle.push_back({joint, v1, v2});
+      cycleSpeeds.push_back({joint, v1, v2});
       commandedJoints.push_back(joint);
     }
   }
@@ -276,7 +271,7 @@ void StateBasedActionSystem::Act() {
     commandedJoints.clear();
     return;
   }
-  for (const Command& command : cycle) SetJointVelocity(command.joint, command.v1, command.v2);
+  for (const JointSpeeds& speeds : cycleSpeeds) SetJointVelocity(speeds.joint, speeds.v1, speeds.v2);
 }
 
 float StateBasedActionSystem::GetNewJointRate(const TransitionData::JointTransitionData& entry,

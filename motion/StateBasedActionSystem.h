@@ -23,7 +23,9 @@
 /// The player creates it, registers it with the action manager (which owns it, as
 /// system 0) and loads its motion files on the main thread before the agent's threads
 /// start. Then the action thread calls SwitchToNewAction and Act; Stop, IsActing and
-/// GetRunningAction may also come from the deciding thread, and touch only atomics.
+/// GetRunningAction may also come from the deciding thread. The action manager's lock
+/// already keeps these calls apart; they touch only atomics all the same, so a caller
+/// that reaches the system directly cannot race the action thread.
 class StateBasedActionSystem : public ActionSystem {
  public:
   /// Reads the world model's currentTime (seconds) and its body's measured joint angles
@@ -95,6 +97,14 @@ class StateBasedActionSystem : public ActionSystem {
   // Per joint and axis the sign of the movement still needed, recorded in the first
   // cycle of each step; 0 until first recorded.
   int directions[NaoBot::JOINT_COUNT][2] = {};
+  // This cycle's speeds, written once the cycle knows whether the system goes idle; kept
+  // to reuse its storage.
+  struct JointSpeeds {
+    NaoBot::Joint joint;
+    float v1;
+    float v2;
+  };
+  std::vector<JointSpeeds> cycleSpeeds;
   // Joints the last played step commanded: they get speed 0 once when the system goes
   // idle, since the simulator keeps a joint's last speed.
   std::vector<int> commandedJoints;
