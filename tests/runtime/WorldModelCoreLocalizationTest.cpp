@@ -285,3 +285,63 @@ TEST(SelfLocalization, ImplausibleCameraHeightIsReplacedByStandingHeight) {
     EXPECT_NEAR(c.stored, wm.Me().globalPosition.z, 1e-3);
   }
 }
+
+TEST(SelfLocalization, MatricesFollowTheDocumentedLayoutForDirectReaders) {
+  // Skills and trainers multiply the matrices themselves: element (r, c) at 4c + r, the
+  // camera-to-field product M5t M4t M3t M0 M1 M2.
+  auto element = [](const WorldModelCore::RotationMatrix& m, int r, int c) { return m[4 * c + r]; };
+  auto apply = [&](const WorldModelCore::RotationMatrix& m, const Vector3D& v, bool transposed) {
+    float out[3];
+    const float in[3] = {v.x, v.y, v.z};
+    for (int r = 0; r < 3; ++r) {
+      out[r] = 0;
+      for (int c = 0; c < 3; ++c) out[r] += (transposed ? element(m, c, r) : element(m, r, c)) * in[c];
+    }
+    return Vector3D(out[0], out[1], out[2]);
+  };
+
+  Model level;
+  const SyntheticView front({{-5, 1, 0.5f}, 190});
+  level.HandlePerception(front.Message(20, Landmarks(front, {GOAL_RIGHT_US, GOAL_LEFT_US})));
+  ASSERT_TRUE(level.FixedNow());
+  // Field yaw: Rz(-bearing of the goal-line centre (-9, 0) from (-5, 1)).
+  const double alpha = -std::atan2(-1.0, -4.0);
+  const auto& yaw = level.rotationMatrices[5];
+  EXPECT_NEAR(std::cos(alpha), element(yaw, 0, 0), 1e-5);
+  EXPECT_NEAR(-std::sin(alpha), element(yaw, 0, 1), 1e-5);
+  EXPECT_NEAR(std::sin(alpha), element(yaw, 1, 0), 1e-5);
+  EXPECT_NEAR(std::cos(alpha), element(yaw, 1, 1), 1e-5);
+  EXPECT_FLOAT_EQ(1, element(yaw, 2, 2));
+  EXPECT_FLOAT_EQ(1, element(yaw, 3, 3));
+
+  Model tilted;
+  const SyntheticView view({{-3, -2, 0.54f}, 200, 7, -5, 0, 0});
+  tilted.HandlePerception(view.Message(20, Landmarks(view, {FLAG_RIGHT_US, GOAL_RIGHT_US, GOAL_LEFT_US})));
+  ASSERT_TRUE(tilted.FixedNow());
+  const auto& m = tilted.rotationMatrices;
+  const Vector3D v(0.3f, -1.2f, 2);
+  Vector3D field = apply(m[2], v, false);
+  field = apply(m[1], field, false);
+  field = apply(m[0], field, false);
+  field = apply(m[3], field, true);
+  field = apply(m[4], field, true);
+  field = apply(m[5], field, true);
+  ExpectNear(view.TorsoToField(v), field, 1e-4);
+}
+
+TEST(SelfLocalization, PlayerVelocityIsSampledAtTheTimeOfTheSighting) {
+  const SyntheticView view({{-3, 0, 0.5f}, 0});  // two-landmark fixes store z 0.5
+  auto message = [&view](double time, Vector3D at) {
+    std::vector<std::string> items = Landmarks(view, {GOAL_LEFT_THEM, GOAL_RIGHT_THEM});
+    std::vector<std::pair<std::string, Vector3D>> limbs;
+    for (const char* limb : {"head", "rlowerarm", "llowerarm", "rfoot", "lfoot"}) limbs.emplace_back(limb, at);
+    items.push_back(view.Player("Rival", 7, limbs));
+    return view.Message(time, items);
+  };
+  Model wm;
+  wm.HandlePerception(message(20, {1, 0, 0.3f}));
+  wm.HandlePerception(message(20.5, {2, 0.5f, 0.3f}));
+  const PlayerObject& rival = wm.players[OPPONENT_7 - TEAMMATE_1];
+  ExpectNear({2, 0.5f, 0.3f}, rival.globalPosition, 1e-3);  // five limbs: no blend
+  ExpectNear({2, 1, 0}, rival.velocity, 1e-2);
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -136,4 +137,32 @@ TEST(WorldModelCore, WaitAfterAMarkSeesAStopThatCameBeforeTheWait) {
   wm.StopSense();
   wm.WaitForSenseAfter(mark);  // would block for ever if the stop were lost
   SUCCEED();
+}
+
+TEST(WorldModelCore, MailboxCanBeDrainedWhileMessagesArrive) {
+  WorldModelCore wm(nullptr);
+  wm.HandlePerception("(GS (pm PlayOn))");
+  constexpr int kMessages = 2000;
+  std::atomic<bool> done{false};
+  auto reader = std::async(std::launch::async, [&wm, &done] {
+    int taken = 0;
+    HearMessage heard;
+    for (;;) {
+      const bool last = done;  // read before the take: a final drain follows the end
+      if (wm.GetNextNewHeardMessage(heard)) {
+        EXPECT_EQ('m', heard.message[0]);  // never a torn text
+        ++taken;
+      } else if (last) {
+        return taken;
+      }
+    }
+  });
+  for (int i = 1; i <= kMessages; ++i) {
+    const std::string time = std::to_string(i);
+    wm.HandlePerception("(GS (t " + time + "))(hear " + time + " 10 m" + time + ")");
+  }
+  done = true;
+  const int taken = reader.get();
+  EXPECT_GT(taken, 0);
+  EXPECT_LE(taken, kMessages);
 }
