@@ -4,17 +4,15 @@
 #include "runtime/ParseTree.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProcessRunner.h"
+#include "tests/support/ScriptedTerminal.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -28,48 +26,6 @@ constexpr auto GENEROUS = std::chrono::seconds(30);
 
 const char* const BANNER =
     "User command input activated, to see available commands enter 'help' or 'h'\n";
-
-// Keys from a script; with the script used up it waits like the curses terminal does,
-// so a console left running sees no key. Everything printed is kept.
-class ScriptedTerminal : public ConsoleTerminal {
- public:
-  void Type(const std::string& text) {
-    for (char c : text) Press(static_cast<unsigned char>(c));
-  }
-  void Press(int key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    keys_.push_back(key);
-    changed_.notify_all();
-  }
-  int ReadKey() override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !keys_.empty(); });
-    if (keys_.empty()) return NO_KEY;
-    const int key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void Print(const std::string& text) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    screen_ += text;
-    changed_.notify_all();
-  }
-  std::string Screen() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return screen_;
-  }
-  bool WaitForScreen(const std::string& text) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, GENEROUS,
-                             [&] { return screen_.find(text) != std::string::npos; });
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<int> keys_;
-  std::string screen_;
-};
 
 // Records the calls; the body is a real one, so saves write real State blocks.
 class RecordingAgent : public ConsoleAgent {
@@ -229,7 +185,7 @@ TEST(ConsoleLoop, EndsSoonAfterAnotherThreadStopsTheAgentEvenInsideALine) {
     terminal.Type(typed);
     auto done =
         std::async(std::launch::async, [&] { RunConsole(terminal, agent, folder.Prefix()); });
-    ASSERT_TRUE(terminal.WaitForScreen(typed.empty() ? BANNER : "state name: partial"));
+    ASSERT_TRUE(terminal.WaitForScreen(typed.empty() ? BANNER : "state name: partial", GENEROUS));
     agent.running = false;
     ASSERT_EQ(std::future_status::ready, done.wait_for(GENEROUS));
     EXPECT_TRUE(agent.calls.empty());
