@@ -5,6 +5,7 @@
 #include "runtime/ParseTree.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -274,25 +275,38 @@ void StateBasedActionSystem::Act() {
   for (const JointSpeeds& speeds : cycleSpeeds) SetJointVelocity(speeds.joint, speeds.v1, speeds.v2);
 }
 
-float StateBasedActionSystem::GetNewJointRate(const TransitionData::JointTransitionData& entry,
-                                              Body::JointAxis axis) {
-  const float rate = entry.rate[axis];
-  const float target = entry.target[axis];
-  if (!std::isfinite(rate) || rate < 0.001) return 0;
-  if (IsUnknown(target) || std::isnan(target)) return 0;
+std::optional<StateBasedActionSystem::RateInputs> StateBasedActionSystem::ReadRateInputs(
+    const TransitionData::JointTransitionData& entry, Body::JointAxis axis) const {
+  RateInputs in;
+  in.rate = entry.rate[axis];
+  in.target = entry.target[axis];
+  if (!std::isfinite(in.rate) || in.rate < 0.001) return std::nullopt;
+  if (IsUnknown(in.target) || std::isnan(in.target)) return std::nullopt;
   const Body::JointInfo& info = worldModel.body.joints[entry.joint];
   // The measured rate is unknown until the joint's second angle perception.
-  float measuredRate = info.Rate(axis);
-  if (!std::isfinite(measuredRate)) measuredRate = 0;
+  in.measuredRate = info.Rate(axis);
+  if (!std::isfinite(in.measuredRate)) in.measuredRate = 0;
   const float angle = info.Axis(axis);
   // A joint never perceived: nothing to steer by, and nothing to wait for.
-  if (!std::isfinite(angle)) return 0;
-  if (std::fabs(target) >= ENDLESS_TARGET) return (target >= 0 ? 1 : -1) * RATE_FACTOR * rate;
-
-  const float difference = static_cast<float>((target - angle) * DEG_TO_RAD);
+  if (!std::isfinite(angle)) return std::nullopt;
+  in.endless = std::fabs(in.target) >= ENDLESS_TARGET;
+  if (in.endless) return in;
+  const float difference = static_cast<float>((in.target - angle) * DEG_TO_RAD);
   // The angle still to go after the coming cycle.
-  const float left = WrapToPi(difference - CYCLE * measuredRate);
-  const float need = left / CYCLE;
+  in.left = WrapToPi(difference - CYCLE * in.measuredRate);
+  return in;
+}
+
+float StateBasedActionSystem::GetNewJointRate(const TransitionData::JointTransitionData& entry,
+                                              Body::JointAxis axis) {
+  const std::optional<RateInputs> in = ReadRateInputs(entry, axis);
+  if (!in) return 0;
+  const float rate = in->rate;
+  const float target = in->target;
+  const float measuredRate = in->measuredRate;
+  if (in->endless) return (target >= 0 ? 1 : -1) * RATE_FACTOR * rate;
+  const float angle = worldModel.body.joints[entry.joint].Axis(axis);
+  const float need = in->left / CYCLE;
   const int dir = need >= 0 ? 1 : -1;
   int& recorded = directions[entry.joint][axis];
   if (newStep || recorded == 0) recorded = dir;
@@ -320,19 +334,12 @@ float StateBasedActionSystem::GetNewJointRate(const TransitionData::JointTransit
 
 float StateBasedActionSystem::GetNewJointRate2(const TransitionData::JointTransitionData& entry,
                                                Body::JointAxis axis) {
-  const float rate = entry.rate[axis];
-  const float target = entry.target[axis];
-  if (!std::isfinite(rate) || rate < 0.001) return 0;
-  if (IsUnknown(target) || std::isnan(target)) return 0;
-  const Body::JointInfo& info = worldModel.body.joints[entry.joint];
-  float measuredRate = info.Rate(axis);
-  if (!std::isfinite(measuredRate)) measuredRate = 0;
-  const float angle = info.Axis(axis);
-  if (!std::isfinite(angle)) return 0;
-  if (std::fabs(target) >= ENDLESS_TARGET) return (target >= 0 ? 1 : -1) * rate;
-
-  const float difference = static_cast<float>((target - angle) * DEG_TO_RAD);
-  const float left = WrapToPi(difference - CYCLE * measuredRate);
+  const std::optional<RateInputs> in = ReadRateInputs(entry, axis);
+  if (!in) return 0;
+  const float rate = in->rate;
+  const float measuredRate = in->measuredRate;
+  if (in->endless) return (in->target >= 0 ? 1 : -1) * rate;
+  const float left = in->left;
   const float need = left / CYCLE;
   const int dir = need >= 0 ? 1 : -1;
   if (newStep || directions[entry.joint][axis] == 0) directions[entry.joint][axis] = dir;

@@ -10,6 +10,7 @@
 #include "runtime/WorldModel.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,18 @@ class StateBasedActionSystem : public ActionSystem {
   std::string RefusalReason(int slot) const;
   std::string ActionName(int id) const;
   std::string CurrentStepName() const;
+
+  // What both rate rules read for one axis of a step entry.
+  struct RateInputs {
+    float rate = 0;          // the entry's rate, radians per second
+    float target = 0;        // degrees
+    float measuredRate = 0;  // radians per second; 0 while not yet measured
+    bool endless = false;    // the target asks for turning without end
+    float left = 0;          // radians still to go after the coming cycle (not when endless)
+  };
+  /// Nothing when the axis gets speed 0: no usable rate or target, or no measured angle.
+  std::optional<RateInputs> ReadRateInputs(const TransitionData::JointTransitionData& entry,
+                                           Body::JointAxis axis) const;
 
   const WorldModel& worldModel;
 
