@@ -2,11 +2,10 @@
 
 #include "motion/ActionSystem.h"
 
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
-
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,23 +17,23 @@ class CallJournal {
  public:
   void Add(const std::string& line) {
     {
-      boost::mutex::scoped_lock lock(mutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
       lines_.push_back(line);
     }
     changed_.notify_all();
   }
   std::vector<std::string> Lines() const {
-    boost::mutex::scoped_lock lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return lines_;
   }
   void Clear() {
-    boost::mutex::scoped_lock lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     lines_.clear();
   }
   /// Waits until `line` has been recorded at least `times` times; false on time-out.
   bool WaitFor(const std::string& line, int times = 1, double timeoutSeconds = 20) {
-    boost::mutex::scoped_lock lock(mutex_);
-    return changed_.wait_for(lock, boost::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000)),
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                              [&] { return Count(line) >= times; });
   }
 
@@ -44,8 +43,8 @@ class CallJournal {
     for (const std::string& l : lines_) n += l == line ? 1 : 0;
     return n;
   }
-  mutable boost::mutex mutex_;
-  boost::condition_variable changed_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
   std::vector<std::string> lines_;
 };
 
@@ -64,16 +63,16 @@ class FakeActionSystem : public ActionSystem {
   ~FakeActionSystem() override { journal_->Add(name_ + ".Deleted"); }
 
   ActionTypeBase GetRunningAction() const override {
-    boost::mutex::scoped_lock lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return ActionTypeBase(acting_ ? slot_ : -1, id_, 1);
   }
   void SetSystemId(int id) override {
-    boost::mutex::scoped_lock lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     id_ = id;
   }
   void SwitchToNewAction(ActionTypeBase request) override {
     {
-      boost::mutex::scoped_lock lock(mutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
       acting_ = true;
       stopping_ = false;
       slot_ = request.type;
@@ -81,12 +80,12 @@ class FakeActionSystem : public ActionSystem {
     journal_->Add(name_ + ".Switch " + std::to_string(request.type) + " " + std::to_string(request.forward));
   }
   bool IsActing() const override {
-    boost::mutex::scoped_lock lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return acting_;
   }
   void Stop() override {
     {
-      boost::mutex::scoped_lock lock(mutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
       if (acting_) {
         stopping_ = true;
         cyclesLeft_ = stopCycles_;
@@ -98,7 +97,7 @@ class FakeActionSystem : public ActionSystem {
   void Act() override {
     bool fail = false;
     {
-      boost::mutex::scoped_lock lock(mutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
       fail = throwOnAct_;
       commands << "(" << name_ << ")";
       if (!fail) {
@@ -113,17 +112,17 @@ class FakeActionSystem : public ActionSystem {
   }
 
   int Id() const {
-    boost::mutex::scoped_lock lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return id_;
   }
   /// Ends the running action without a Stop, as a finished motion does.
   void Finish() {
-    boost::mutex::scoped_lock lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     acting_ = false;
     stopping_ = false;
   }
   void ThrowOnAct(bool fail) {
-    boost::mutex::scoped_lock lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     throwOnAct_ = fail;
   }
 
@@ -131,7 +130,7 @@ class FakeActionSystem : public ActionSystem {
   const std::string name_;
   const std::shared_ptr<CallJournal> journal_;
   const int stopCycles_;
-  mutable boost::mutex mutex_;  // guards every field below
+  mutable std::mutex mutex_;  // guards every field below
   int id_ = -1;
   int slot_ = -1;
   bool acting_ = false;
