@@ -23,10 +23,12 @@ const char* const DEFAULT_TEAM_NAME = "Kestrelvane-Vendrik";
 void ConnectAndRun(Player& player, const StartOptions& options) {
   const rcss::net::Addr address(options.port, options.host);
   player.Connect(address);
-  // TODO: run the agent or the trainer here once the agent base exists; until then a
-  // start that reaches this point says that it cannot play instead of ending quietly.
-  throw Exception("Connected to " + address.toString() +
-                  ", but playing is not part of this build yet");
+  if (options.trainingMode != NORMAL_PLAY) {
+    // TODO: run the trainer here once it exists; until then a start that asks for one
+    // says so instead of playing unasked.
+    throw Exception("Training is not part of this build yet");
+  }
+  player.Run(options.console);
 }
 
 }  // namespace

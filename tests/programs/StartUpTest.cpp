@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -139,17 +140,78 @@ TEST(StartUp, AHostThatDoesNotResolveEndsTheStartNamingIt) {
   EXPECT_EQ(0u, r.err.rfind("Oh, No! -> Cannot resolve host ''", 0)) << r.err;
 }
 
-TEST(StartUp, EveryProgramConnectsToTheServerItIsGiven) {
+namespace {
+
+// Runs a program against a fake server it is told about, on its own thread, so that
+// the test can play the server meanwhile.
+std::future<ProcessResult> StartAgainst(const Program& program, const FakeServer& server, const TempDir& dir,
+                                        std::vector<std::string> extra = {}) {
+  std::vector<std::string> args = {"--host", FakeServer::Host(), "--port", std::to_string(server.Port())};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return std::async(std::launch::async, [path = program.path, args, workDir = dir.Path()] {
+    return RunProcess(path, args, workDir);
+  });
+}
+
+std::string Perception(int k) { return "(time (now " + std::to_string(5.0 + 0.02 * k) + "))"; }
+
+}  // namespace
+
+TEST(StartUp, PlayAnnouncesTheRobotAndAnswersEveryPerceptionUntilTheServerCloses) {
+  constexpr int PERCEPTIONS = 30;
   for (const Program& p : Programs()) {
     SCOPED_TRACE(p.name);
     FakeServer server;
-    const std::string port = std::to_string(server.Port());
-    const ProcessResult r = RunIn(p, {"--host", FakeServer::Host(), "--port", port});
-    EXPECT_TRUE(server.WaitForConnection(1));
-    // Until the agent can play, a start that got this far ends saying so.
+    TempDir dir;
+    dir.Write("options.cfg", "sync-mode = 1\n");
+    std::future<ProcessResult> run = StartAgainst(p, server, dir);
+
+    ASSERT_TRUE(server.WaitForConnection(1));
+    EXPECT_EQ("(scene rsg/agent/nao/nao.rsg)", server.NextFrame().value_or("<none>"));
+    ASSERT_TRUE(server.Send(Perception(0)));
+    EXPECT_EQ("(init (unum 0)(teamname Kestrelvane-Vendrik))", server.NextFrame().value_or("<none>"));
+    // From here on a sync-mode server: each perception waits for the "(syn)" of the last.
+    FakeServer::Script script;
+    for (int k = 1; k <= PERCEPTIONS; ++k) script.perceptions.push_back(Perception(k));
+    script.closeWhenDone = true;
+    ASSERT_TRUE(server.Play(script));
+    ASSERT_TRUE(server.WaitForScriptEnd());
+
+    const ProcessResult r = run.get();
+    EXPECT_EQ(0, r.exitStatus) << r.err;
+    const std::vector<std::string> frames = server.Frames();
+    ASSERT_GE(frames.size(), 2u + PERCEPTIONS - 1);  // the last answer may meet the closed link
+    ASSERT_LE(frames.size(), 2u + PERCEPTIONS);
+    for (std::size_t i = 2; i < frames.size(); ++i) EXPECT_EQ("(syn)", frames[i]) << "frame " << i;
+  }
+}
+
+TEST(StartUp, WithoutSyncModeAnIdlePlayerSendsNothingAfterInit) {
+  FakeServer server;
+  TempDir dir;
+  std::future<ProcessResult> run = StartAgainst(Programs()[0], server, dir, {"-t", "Other"});
+  ASSERT_TRUE(server.WaitForConnection(1));
+  FakeServer::Script script;
+  for (int k = 0; k < 10; ++k) script.perceptions.push_back(Perception(k));
+  script.pacing = FakeServer::Script::Pacing::TIMED;
+  script.closeWhenDone = true;
+  ASSERT_TRUE(server.Play(script));
+  const ProcessResult r = run.get();
+  EXPECT_EQ(0, r.exitStatus) << r.err;
+  EXPECT_EQ((std::vector<std::string>{"(scene rsg/agent/nao/nao.rsg)", "(init (unum 0)(teamname Other))"}),
+            server.Frames());
+}
+
+TEST(StartUp, TrainingModesEndTheStartUntilTheTrainersExist) {
+  for (const char* mode : {"matlab", "cpg", "rl"}) {
+    SCOPED_TRACE(mode);
+    FakeServer server;
+    TempDir dir;
+    const ProcessResult r = StartAgainst(Programs()[0], server, dir, {"--train", mode}).get();
     EXPECT_EQ(1, r.exitStatus);
-    EXPECT_EQ("Oh, No! -> Connected to 127.0.0.1:" + port + ", but playing is not part of this build yet",
-              FirstLine(r.err));
+    EXPECT_EQ("Oh, No! -> Training is not part of this build yet", FirstLine(r.err));
+    ASSERT_TRUE(server.WaitForConnection(1));
+    EXPECT_TRUE(server.Frames(0).empty());
   }
 }
 
