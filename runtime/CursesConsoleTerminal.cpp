@@ -19,12 +19,18 @@ int CursesConsoleTerminal::ReadKey() {
   // Waiting here, unlocked, keeps the log going. Curses may already hold read-ahead
   // input that poll cannot see, so it is asked in any case once the wait is over.
   pollfd input{inputFd_, POLLIN, 0};
-  ::poll(&input, 1, KEY_WAIT_MS);
-  boost::mutex::scoped_lock lock(CursesLock());
-  // Also refreshes the screen, so log lines printed meanwhile show up.
-  const int key = wgetch(stdscr);
+  const int ready = ::poll(&input, 1, KEY_WAIT_MS);
+  int key = ERR;
+  {
+    boost::mutex::scoped_lock lock(CursesLock());
+    // Also refreshes the screen, so log lines printed meanwhile show up.
+    key = wgetch(stdscr);
+  }
+  // Input that is always ready but gives no key is an input at its end (a closed
+  // terminal, standard input from /dev/null): wait out the turn instead of spinning.
+  if (key == ERR && ready > 0) ::poll(nullptr, 0, KEY_WAIT_MS);
   // Curses reports a change of the window size as a key; the operator pressed none.
-  return key == KEY_RESIZE ? NO_KEY : key;
+  return key == ERR || key == KEY_RESIZE ? NO_KEY : key;
 }
 
 void CursesConsoleTerminal::Print(const std::string& text) {
