@@ -4,6 +4,7 @@
 #include "motion/ActionTypeBase.h"
 #include "runtime/ActionManager.h"
 #include "runtime/ConnectionManager.h"
+#include "runtime/JointSelection.h"
 #include "runtime/NaoBot.h"
 #include "runtime/VectorTypes.h"
 #include "runtime/WorldModel.h"
@@ -92,7 +93,23 @@ class BaseAgent {
   /// Reconnects, announces the robot again and beams it; main thread, threads stopped.
   void ResetAgent(float x, float y, float rotation);
 
-  /// The console thread's body (the console's own file).
+  // ---- Console ----------------------------------------------------------------------
+
+  /// The body parts the console selects joints in, joint numbers counted from 1 in each.
+  using Part = JointSelection::Part;
+  static constexpr Part NECK = JointSelection::NECK;
+  static constexpr Part LEFT_HAND = JointSelection::LEFT_HAND;
+  static constexpr Part RIGHT_HAND = JointSelection::RIGHT_HAND;
+  static constexpr Part LEFT_LEG = JointSelection::LEFT_LEG;
+  static constexpr Part RIGHT_LEG = JointSelection::RIGHT_LEG;
+  /// The joint that number `number` of the part names; NaoBot::TIME_DELAY (no joint)
+  /// for a value that is no part or a number the part does not have.
+  static NaoBot::Joint GetJoint(Part part, int number) {
+    return JointSelection::GetJoint(part, number);
+  }
+
+  /// The console thread's body (the console's own file): reads keys from the curses
+  /// window until the agent stops, by its q key or otherwise.
   void UserCommandManager();
 
  protected:

@@ -1,5 +1,7 @@
 #include "runtime/JointSelection.h"
 
+#include "runtime/BaseAgent.h"
+
 #include <gtest/gtest.h>
 
 using JointSelection::GetJoint;
@@ -41,4 +43,10 @@ TEST(JointSelection, NumbersOutsideThePartAndValuesThatAreNoPartGiveNoJoint) {
     EXPECT_EQ(NaoBot::TIME_DELAY, GetJoint(static_cast<Part>(c.part), c.number));
   }
   EXPECT_EQ(0, JointSelection::HighestJointNumber(static_cast<Part>(5)));
+}
+
+TEST(JointSelection, TheAgentBaseGivesTheSameMapping) {
+  EXPECT_EQ(NaoBot::NAO_LEFT_ELBOW_LARM, BaseAgent::GetJoint(BaseAgent::LEFT_HAND, 4));
+  EXPECT_EQ(NaoBot::NAO_RIGHT_ANKLE_FOOT, BaseAgent::GetJoint(BaseAgent::RIGHT_LEG, 6));
+  EXPECT_EQ(NaoBot::TIME_DELAY, BaseAgent::GetJoint(static_cast<BaseAgent::Part>(5), 1));
 }
