@@ -215,6 +215,40 @@ TEST(CPGNet, ClearingInputsThenSettingEqualsSettingOnce) {
   EXPECT_EQ(RunSteps(fresh, 100, feedback), RunSteps(reused, 100, feedback));
 }
 
+// The trainer writes the same weight both ways, so only unequal weights show which
+// neuron of a pair receives which entry.
+TEST(CPGNet, WiresEachPairByTheOscillatorArrayAndConnectFeedsItsSecondArgument) {
+  Parameters p;
+  for (int i = 0; i < CPGNet::OSCILLATOR_COUNT; ++i) {
+    p.op[i][0] = 0.5f + static_cast<float>(i);
+    p.op[i][1] = -1.0f - static_cast<float>(i);
+  }
+  CPGNet net;
+  Apply(net, p);
+  for (int i = 0; i < CPGNet::OSCILLATOR_COUNT; ++i) {
+    SCOPED_TRACE(i);
+    const Oscillator& o = net.oscillators[i];
+    ASSERT_EQ(1u, o.second.inputs.size());
+    EXPECT_EQ(&o.first, o.second.inputs[0].source);
+    EXPECT_EQ(p.op[i][0], o.second.inputs[0].weight);
+    EXPECT_EQ(Input::Transformation::LINEAR, o.second.inputs[0].transformation);
+    ASSERT_EQ(1u, o.first.inputs.size());
+    EXPECT_EQ(&o.second, o.first.inputs[0].source);
+    EXPECT_EQ(p.op[i][1], o.first.inputs[0].weight);
+    EXPECT_EQ(Input::Transformation::LINEAR, o.first.inputs[0].transformation);
+  }
+
+  // Connect(a, b, ...): b receives a.
+  net.Connect(net.NeuronNumber(7), net.NeuronNumber(2), 0.25f,
+              Input::Transformation::RECTIFIED_NEGATIVE);
+  const std::vector<Input>& inputs = net.NeuronNumber(2).inputs;
+  ASSERT_EQ(2u, inputs.size());
+  EXPECT_EQ(&net.NeuronNumber(7), inputs[1].source);
+  EXPECT_EQ(0.25f, inputs[1].weight);
+  EXPECT_EQ(Input::Transformation::RECTIFIED_NEGATIVE, inputs[1].transformation);
+  EXPECT_EQ(1u, net.NeuronNumber(7).inputs.size());
+}
+
 TEST(CPGNet, TheMatrixAddsOneInputPerEntryThatIsNotZero) {
   struct Case {
     const char* name;
