@@ -70,6 +70,28 @@ std::size_t InputCount(CPGNet& net) {
   return count;
 }
 
+// Golden outputs from tests/fixtures/training/cpg_golden.py, which repeats the step
+// outside C++ with every single-precision operation rounded as the network does it.
+struct GoldenRow {
+  int step;
+  double out0, out1;
+};
+
+constexpr float GOLDEN_FEEDBACK[CPGNet::FEEDBACK_COUNT] = {0.1f, -0.05f, 0.2f, 0.0f};
+
+// Steps the network 200 times and compares the two hip oscillators with the rows; returns
+// every output.
+std::vector<float> ExpectGoldenOutputs(CPGNet& net, const std::vector<GoldenRow>& golden) {
+  const std::vector<float> outputs = RunSteps(net, 200, GOLDEN_FEEDBACK);
+  for (const GoldenRow& row : golden) {
+    SCOPED_TRACE(row.step);
+    const float* out = &outputs[(row.step - 1) * CPGNet::OSCILLATOR_COUNT];
+    EXPECT_FLOAT_EQ(static_cast<float>(row.out0), out[0]);
+    EXPECT_FLOAT_EQ(static_cast<float>(row.out1), out[1]);
+  }
+  return outputs;
+}
+
 }  // namespace
 
 TEST(CPGNet, NumbersItsOscillatorsAndNeurons) {
@@ -80,14 +102,8 @@ TEST(CPGNet, NumbersItsOscillatorsAndNeurons) {
   EXPECT_EQ(&net.oscillators[2].second, &net.NeuronNumber(5));
 }
 
-// Golden outputs from tests/fixtures/training/cpg_golden.py, which repeats the step
-// outside C++ with every single-precision operation rounded as the network does it.
 TEST(CPGNet, TwoCoupledOscillatorsFollowTheGoldenOutputs) {
-  struct Row {
-    int step;
-    double out0, out1;
-  };
-  const Row golden[] = {
+  const std::vector<GoldenRow> golden = {
       {10, -0.5890909433364868, -0.5488394498825073},
       {20, -0.34682220220565796, -0.422983855009079},
       {30, 0.5241988301277161, 0.49226194620132446},
@@ -111,18 +127,47 @@ TEST(CPGNet, TwoCoupledOscillatorsFollowTheGoldenOutputs) {
   };
   CPGNet net;
   Apply(net, Parameters().CoupleHips({0.5f, -0.3f, 0.7f, 0.2f}));
-  const float feedback[CPGNet::FEEDBACK_COUNT] = {0.1f, -0.05f, 0.2f, 0.0f};
-  const std::vector<float> outputs = RunSteps(net, 200, feedback);
-
-  for (const Row& row : golden) {
-    SCOPED_TRACE(row.step);
-    const float* out = &outputs[(row.step - 1) * CPGNet::OSCILLATOR_COUNT];
-    EXPECT_FLOAT_EQ(static_cast<float>(row.out0), out[0]);
-    EXPECT_FLOAT_EQ(static_cast<float>(row.out1), out[1]);
-    for (int i = 2; i < CPGNet::OSCILLATOR_COUNT; ++i) {
-      EXPECT_EQ(0, out[i]) << "uncoupled, no feedback";
+  const std::vector<float> outputs = ExpectGoldenOutputs(net, golden);
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    if (k % CPGNet::OSCILLATOR_COUNT >= 2) {
+      ASSERT_EQ(0, outputs[k]) << "uncoupled, no feedback";
     }
   }
+}
+
+// Neurons unlike the trainer's, with a fractional exponent, and unequal weights within each
+// pair. The trainer's round constants hide some orders of operations (for TR = 0.025,
+// 1 / TR * dt and dt / TR round alike); these do not.
+TEST(CPGNet, ANetworkOfOtherNeuronsFollowsItsGoldenOutputs) {
+  const std::vector<GoldenRow> golden = {
+      {10, 0.2567968964576721, 0.514546811580658},
+      {20, 0.4456143379211426, 0.5883085131645203},
+      {30, 0.4323105812072754, 0.5082279443740845},
+      {40, 0.4110599160194397, 0.44971099495887756},
+      {50, 0.38903379440307617, 0.41625356674194336},
+      {60, 0.3688104450702667, 0.39799004793167114},
+      {70, 0.35247549414634705, 0.3874478340148926},
+      {80, 0.3405466377735138, 0.38050615787506104},
+      {90, 0.33241456747055054, 0.37534037232398987},
+      {100, 0.327070415019989, 0.37129271030426025},
+      {110, 0.3235762417316437, 0.36814582347869873},
+      {120, 0.3206852078437805, 0.3657801151275635},
+      {130, 0.3004796504974365, 0.3618566691875458},
+      {140, 0.21805468201637268, 0.35238710045814514},
+      {150, -0.08567231893539429, 0.32174602150917053},
+      {160, -0.608288049697876, 0.2046808898448944},
+      {170, -0.5161954760551453, -0.3977067768573761},
+      {180, -0.3690947890281677, -0.5562998056411743},
+      {190, -0.32677459716796875, -0.5044357180595398},
+      {200, -0.3206917643547058, -0.43940913677215576},
+  };
+  Parameters p = Parameters().CoupleHips({0.5f, -0.3f, 0.7f, 0.2f});
+  const float neuron[Neuron::PARAM_COUNT] = {0.049f, 0.67f, 2.0f, 1.5f, 0.75f};
+  for (auto& row : p.np) std::memcpy(row, neuron, sizeof row);
+  for (auto& row : p.op) row[0] = 2.5f, row[1] = 1.5f;
+  CPGNet net;
+  Apply(net, p);
+  ExpectGoldenOutputs(net, golden);
 }
 
 TEST(CPGNet, AStepComputesEveryNeuronFromTheStatesBeforeIt) {
