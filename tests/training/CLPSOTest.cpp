@@ -232,20 +232,25 @@ TEST(CLPSO, CalculateFDrawsOneNumberPerDimensionAndTournamentsTieToTheSecond) {
     Start(swarm, box);
     for (int i = 0; i < 3; ++i) swarm.particles[i].bestFitness = c.bestFitness[i];
     swarm.particles[0].learningProbability = c.learningProbability;
-    swarm.particles[0].stagnationCount = 9;
 
-    Swarm expected = swarm.particles;
-    Seed(6);
-    ReplayExemplars(expected, 0);
-    Seed(6);
-    swarm.CalculateF(0);
-    for (int d = 0; d < D; ++d) {
-      EXPECT_EQ(expected[0].exemplars[d], swarm.particles[0].exemplars[d]) << "dimension " << d;
-    }
-    EXPECT_EQ(0, swarm.particles[0].stagnationCount);
-    if (c.bestFitness[2] == 0) {
-      // Every tournament was a tie between particles 1 and 2, and b won.
-      for (int d = 0; d < D; ++d) EXPECT_NE(0, swarm.particles[0].exemplars[d]);
+    // Two seeds: under one, the dimension drawn by a particle that learns nothing is the
+    // same modulo 19 as modulo 18.
+    for (unsigned short seed : {6, 7}) {
+      SCOPED_TRACE(seed);
+      swarm.particles[0].stagnationCount = 9;
+      Swarm expected = swarm.particles;
+      Seed(seed);
+      ReplayExemplars(expected, 0);
+      Seed(seed);
+      swarm.CalculateF(0);
+      for (int d = 0; d < D; ++d) {
+        EXPECT_EQ(expected[0].exemplars[d], swarm.particles[0].exemplars[d]) << "dimension " << d;
+      }
+      EXPECT_EQ(0, swarm.particles[0].stagnationCount);
+      if (c.bestFitness[2] == 0) {
+        // Every tournament was a tie between particles 1 and 2, and b won.
+        for (int d = 0; d < D; ++d) EXPECT_NE(0, swarm.particles[0].exemplars[d]);
+      }
     }
   }
 }
