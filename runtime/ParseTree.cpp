@@ -66,6 +66,12 @@ std::string ParseTree::LoadFileToString(const char* fileName) {
     result.append(line, 0, line.find('/'));
     result += ' ';
   }
+  // A directory opens like a file and fails only when read: without this it would load
+  // as an empty file with no word said.
+  if (in.bad()) {
+    MessageComposer(2) << "ParseTree loader: cannot open file " << fileName;
+    return "";
+  }
   return result;
 }
 

@@ -154,10 +154,15 @@ TEST(ParseTree, LoadFileToStringJoinsLinesCutAtTheFirstSlash) {
   EXPECT_EQ("(x 1)  (y 2) (a  (last) ", ParseTree::LoadFileToString(file.c_str()));
 }
 
-TEST(ParseTree, LoadFileToStringOfAMissingFileIsEmptyAndLogged) {
-  LogCapture log({2});
-  EXPECT_EQ("", ParseTree::LoadFileToString("/no/such/file.txt"));
-  EXPECT_EQ("ParseTree loader: cannot open file /no/such/file.txt\n", log.Text());
+TEST(ParseTree, LoadFileToStringOfAFileThatCannotBeReadIsEmptyAndLogged) {
+  TempDir dir;
+  const std::string missing = dir.Path() + "/missing.txt";
+  for (const std::string& name : {missing, dir.Path()}) {
+    SCOPED_TRACE(name);
+    LogCapture log({2});
+    EXPECT_EQ("", ParseTree::LoadFileToString(name.c_str()));
+    EXPECT_EQ("ParseTree loader: cannot open file " + name + "\n", log.Text());
+  }
 
   ParseTree tree;
   unsigned position = 0;
