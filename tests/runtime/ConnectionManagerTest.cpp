@@ -1,6 +1,7 @@
 #include "runtime/ConnectionManager.h"
 
 #include "rcssnet/SocketError.h"
+#include "runtime/ParseTree.h"
 #include "support/FakeServer.h"
 #include "support/LogCapture.h"
 #include "support/ProcessRunner.h"
@@ -70,6 +71,31 @@ TEST(ConnectionManager, ReceiveLogsEachMessageAtLevelFive) {
   l.link.Receive();
   l.link.Receive();
   EXPECT_TRUE(log.Contains("Received: \nReceived: (GS (t 0))\n")) << log.Text();
+}
+
+TEST(ConnectionManager, ARecordedGameSentInOneWriteArrivesFrameByFrameAndParses) {
+  // Real server messages of every size the recordings hold, back to back: most frame
+  // headers and payloads then straddle a refill of the 8192-byte input buffer.
+  Linked l;
+  const std::vector<std::string> messages = FakeServer::LoadPerceptions(
+      std::string(VENDRIK_FIXTURE_DIR) + "/perceptions/players-and-hear.txt");
+  ASSERT_EQ(123u, messages.size());
+  // Sent from another thread, so a small socket buffer cannot stall the test.
+  std::future<bool> sent =
+      std::async(std::launch::async, [&] { return l.server.SendCoalesced(messages); });
+  LogCapture log({2});
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1));
+    const std::string received = l.link.Receive();
+    ASSERT_EQ(messages[i], received);
+    ParseTree tree;
+    unsigned position = 0;
+    tree.Parse(received, position);
+    EXPECT_TRUE(tree.valid);
+    EXPECT_EQ(received.size() + 1, position);
+  }
+  EXPECT_TRUE(sent.get());
+  EXPECT_FALSE(log.Contains("Incorrect message size!"));
 }
 
 TEST(ConnectionManager, OversizedFrameIsDroppedAndTheNextFrameArrivesIntact) {
