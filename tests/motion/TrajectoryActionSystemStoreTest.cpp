@@ -10,6 +10,7 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <atomic>
 #include <sstream>
 #include <string>
 
@@ -287,6 +288,9 @@ TEST_F(TrajectoryStore, FailedStreamUpdateLeavesTheTrajectoryUnchanged) {
 
 // The trainer adds and refills trajectories on its own thread while the action thread
 // plays from the same store; run under ThreadSanitizer this shows the store's locking.
+// The action thread plays until the trainer is done, so every change the trainer makes
+// overlaps with cycles being played, and the trainer refills the very trajectory being
+// played between its calls into the action manager (whose lock alone would order them).
 TEST(TrajectoryStoreThreads, TrainerChangesTheStoreWhileTheActionThreadPlays) {
   WorldModel world(nullptr);
   for (auto& joint : world.body.joints) joint.SetJointAxis(Body::FIRST_AXIS, 0, 0);
@@ -302,28 +306,36 @@ TEST(TrajectoryStoreThreads, TrainerChangesTheStoreWhileTheActionThreadPlays) {
   TrajectoryAction::gain = 30;
 
   constexpr int ADDED = 40;
-  constexpr int CYCLES = 2000;
-  boost::thread trainer([&] {
-    for (int n = 0; n < ADDED; ++n) {
-      Trajectory walk;
-      walk.name = "Walk" + std::to_string(n);
-      system.AddTrj(walk, 50);  // appending moves the stored trajectories
-      manager.SetActionType(walk.name.c_str(), ActionTypeBase(1, id));
-      std::ostringstream numbers;
-      for (int k = 0; k < 300; ++k) numbers << n << ' ';
-      std::istringstream stream(numbers.str());
-      system.UpdateTrjFromStream(walk.name, stream);
-      system.CompareState({});
-      system.IsInState(0, 1);
-      manager.GetRunningAction();
-      if (n % 8 == 0) manager.Stop();
+  constexpr int REFILLS = 10;
+  constexpr int MIN_CYCLES = 200;
+  std::atomic<bool> trainerDone{false};
+  boost::thread action([&] {
+    for (int cycle = 0; cycle < MIN_CYCLES || !trainerDone; ++cycle) {
+      if (cycle % 25 == 0) manager.SetNextAction(ActionTypeBase(cycle % 50 == 0 ? 0 : 1, id));
+      manager.Act();
     }
   });
-  for (int cycle = 0; cycle < CYCLES; ++cycle) {
-    if (cycle % 25 == 0) manager.SetNextAction(ActionTypeBase(cycle % 50 == 0 ? 0 : 1, id));
-    manager.Act();
+
+  for (int n = 0; n < ADDED; ++n) {
+    Trajectory walk;
+    walk.name = "Walk" + std::to_string(n);
+    system.AddTrj(walk, 50);  // appending moves the stored trajectories
+    manager.SetActionType(walk.name.c_str(), ActionTypeBase(1, id));
+    std::ostringstream numbers;
+    for (int k = 0; k < 300; ++k) numbers << n << ' ';
+    for (int refill = 0; refill < REFILLS; ++refill) {
+      std::istringstream stream(numbers.str());
+      system.UpdateTrjFromStream(walk.name, stream);
+      std::istringstream cycle("0 0 0 0 0 0  1 1 1 1 1 1  2 2 2 2 2 2");
+      system.UpdateTrjFromStream("Cycle", cycle);
+      system.CompareState({});
+      system.IsInState(0, 1);
+    }
+    manager.GetRunningAction();
+    if (n % 8 == 0) manager.Stop();
   }
-  trainer.join();
+  trainerDone = true;
+  action.join();
 
   EXPECT_EQ(2 + ADDED, system.TrajectoryCount());
   const Trajectory last = system.GetTrajectory(1 + ADDED);
