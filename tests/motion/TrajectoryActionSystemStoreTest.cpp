@@ -13,6 +13,7 @@
 #include <atomic>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,25 @@ TEST_F(TrajectoryStore, TrjFilePlacesBiasAndRowsThroughTheJointTable) {
     EXPECT_EQ(0, line[0]);
     EXPECT_EQ(0, line[1]);
   }
+}
+
+TEST_F(TrajectoryStore, LoadersTraceEachTrajectoryTheyAdd) {
+  LogCapture log({7});
+  const std::string trj = kFixtures + "placement.trj";
+  const std::string jst = kFixtures + "posture.jst";
+  ASSERT_TRUE(store.LoadTRJFile(trj));
+  ASSERT_TRUE(store.LoadJSTFile(jst));
+  Trajectory walk;
+  walk.name = "TrainingWalk";
+  ASSERT_TRUE(store.AddTrj(walk, 500));
+  EXPECT_EQ((std::vector<std::string>{
+                "Loading action: Placement from: " + trj + " no: 3 continuous: 1",
+                "arr size: 3",
+                "Loading action: Idle from: " + jst,
+                "arr size: 1",
+                "Loading action: TrainingWalk from stream, no: 500 continuous: 0",
+            }),
+            log.Lines());
 }
 
 TEST_F(TrajectoryStore, FileCutShortKeepsZerosAndItsFullRowCount) {

@@ -269,6 +269,10 @@ TEST_F(TrajectoryPlayer, InvalidSlotOrIdIsRefusedWithoutChange) {
     Request(slot, 20);
     EXPECT_FALSE(player.IsActing());
     EXPECT_TRUE(log.Contains("Invalid act type requested!"));
+    // Started directly, as a pending request is, the slot is checked the same way.
+    player.StartActing(TrajectoryActionSystem::Action{slot, 20, true});
+    EXPECT_FALSE(player.IsActing());
+    EXPECT_EQ(2u, log.Lines().size());
   }
   Request(CYCLE, 20);
   Run(2);
