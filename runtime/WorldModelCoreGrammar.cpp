@@ -339,7 +339,7 @@ void WorldModelCore::ParseVision(ParseTree* item, VisionDataType /*type*/) {
     // Each item brings its own sighting: nothing carries over from the item before.
     PolarVector3D polar = UnknownPolarVector3D;
     bool compensated = false;
-    bool malformed = false;
+    bool skipped = false;
     int index = INVALID_OBJECT;
     for (const ParseTree::Item& sub : list->items) {
       const std::string& key = sub.first;
@@ -357,10 +357,16 @@ void WorldModelCore::ParseVision(ParseTree* item, VisionDataType /*type*/) {
           break;
         }
         index = found->second;
+        // The server shows a robot its own lower arms as a player of its team and number,
+        // about 0.2 m away: that is no sighting of a player.
+        if (index == myId) {
+          skipped = true;
+          break;
+        }
       } else if (key == "pol") {
         if (!ReadPolar(subList, polar)) {
           LogMalformed("vision item", name + ": pol without three finite numbers");
-          malformed = true;
+          skipped = true;
           break;
         }
         compensated = false;
@@ -392,7 +398,7 @@ void WorldModelCore::ParseVision(ParseTree* item, VisionDataType /*type*/) {
         }
       }
     }
-    if (malformed) continue;
+    if (skipped) continue;
 
     if (name == "rfoot" || name == "lfoot") {
       if (!std::isfinite(polar.distance)) {

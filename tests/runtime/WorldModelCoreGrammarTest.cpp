@@ -219,6 +219,29 @@ TEST(PerceptionGrammar, SeenPlayersAreTeamMatesOrOpponentsByTeamName) {
   EXPECT_EQ(0u, Warnings(log));
 }
 
+TEST(PerceptionGrammar, TheRobotsOwnArmsAreNotASightingOfAPlayer) {
+  // The server shows a robot its own lower arms, as a player of its team and number.
+  const std::string ownArms =
+      "(time (now 59.74))(See (P (team Kestrelvane-Vendrik) (id 1)"
+      " (rlowerarm (pol 0.18 -36.76 -21.63)) (llowerarm (pol 0.18 35.25 -21.98))))";
+  struct Case {
+    const char* name;
+    int unum;
+    bool recorded;
+  };
+  for (const Case& c : {Case{"we are number 1", 1, false}, Case{"we are number 2", 2, true}}) {
+    SCOPED_TRACE(c.name);
+    Model wm;
+    wm.HandlePerception("(GS (unum " + std::to_string(c.unum) + ") (team left))");
+    LogCapture log;
+    wm.HandlePerception(ownArms);
+    const PlayerObject& number1 = wm.players[TEAMMATE_1 - TEAMMATE_1];
+    EXPECT_EQ(c.recorded, wm.IsSeen(number1));
+    EXPECT_EQ(c.recorded, wm.IsSeen(number1.limbs[PlayerObject::LEFT_LOWER_ARM]));
+    EXPECT_EQ(0u, Warnings(log));
+  }
+}
+
 TEST(PerceptionGrammar, UnknownPlayerIsReportedTwiceAndNothingIsRecorded) {
   Model wm;
   LogCapture log;
