@@ -125,9 +125,15 @@ void WorldModelCore::RestartClock() {
   currentTime = 0;
   timeStep = 0;
   lastLocalizationTime = 0;
-  for (BaseObject& landmark : landmarks) landmark.lastSeenTime = 0;
+  // A fresh server's clock starts below the 0.05 s of the seen rule, where a last-seen
+  // time of 0 passes it: only an unknown polar keeps the old sightings out.
+  for (BaseObject& landmark : landmarks) {
+    landmark.lastSeenTime = 0;
+    landmark.localPolar = UnknownPolarVector3D;
+  }
   auto restartDynamic = [](DynamicObject& object) {
     object.lastSeenTime = 0;
+    object.localPolar = UnknownPolarVector3D;
     object.lastVelocityTime = 0;
   };
   restartDynamic(ball);

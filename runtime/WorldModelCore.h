@@ -205,7 +205,7 @@ class WorldModelCore {
   /// Counts announcements: perceptions, the loop's end and stops. Waiters compare it.
   void Announce();
   /// A restarted loop may face a restarted server whose times are lower: forget the
-  /// time stamps of the last session.
+  /// time stamps and sightings of the last session.
   void RestartClock();
   /// The own position to store for a fix of `landmarkCount` landmarks.
   Vector3D OwnPositionFromFix(const Vector3D& fix, int landmarkCount) const;

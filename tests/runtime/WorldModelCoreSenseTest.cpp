@@ -139,10 +139,11 @@ TEST(PerceptionLoop, RestartedLoopAcceptsTheLowerTimesOfARestartedServer) {
   ASSERT_TRUE(loop.server.WaitForConnection(2));
   loop.Start();
   const std::uint64_t mark = loop.wm.SenseCount();
-  ASSERT_TRUE(loop.server.Send("(time (now 3.00))(GS (t 1))"));
+  // A server started just now: its clock is still below the 0.05 s of the seen rule.
+  ASSERT_TRUE(loop.server.Send("(time (now 0.02))(GS (t 1))"));
   auto waited = std::async(std::launch::async, [&loop, mark] { loop.wm.WaitForSenseAfter(mark); });
   ASSERT_EQ(std::future_status::ready, waited.wait_for(kGenerous));
-  EXPECT_FLOAT_EQ(3, loop.wm.currentTime);
+  EXPECT_FLOAT_EQ(0.02f, loop.wm.currentTime);
   EXPECT_FLOAT_EQ(1, loop.wm.gameTime);
   EXPECT_FALSE(loop.wm.IsSeen(loop.wm.ball));  // the old session's sighting is stale
   loop.server.Close();
