@@ -153,27 +153,16 @@ void BaseAgent::ActionManagementLoop() {
   // a cycle that ends after the next perception was announced still finds it, so in
   // sync mode every perception gets its "(syn)" and the server never waits for ever.
   std::uint64_t handled = actionStartMark_;
+  // A motion system's failure ends the acting, not the sending: a silent agent would
+  // freeze a sync-mode server for every player, and the deciding thread's beams and
+  // messages would pile up in the buffer for the rest of the run.
+  bool acting = true;
   try {
     while (worldModel.running) {
       worldModel.WaitForSenseAfter(handled);
       handled = worldModel.SenseCount();
       Log.log(0, std::string("Acting!"));
-
-      ActionTypeBase request = ActionTypeBase::None();
-      {
-        boost::mutex::scoped_lock lock(actionMutex);
-        if (pendingAction.systemId != -1) {
-          request = pendingAction;
-          pendingAction.systemId = -1;
-        }
-      }
-      if (request.systemId != -1) actionManager.SetNextAction(request);
-
-      const std::string text = actionManager.Act();
-      {
-        boost::mutex::scoped_lock lock(commandMutex);
-        commandStream << text;
-      }
+      if (acting) acting = ActOneCycle();
       SendCommands();
     }
   } catch (const std::exception& e) {
@@ -182,4 +171,28 @@ void BaseAgent::ActionManagementLoop() {
     Log.log(2, std::string("A bad thing happened in the ActManager :( "));
   }
   Log.log(7, std::string("Action Manager finished!"));
+}
+
+bool BaseAgent::ActOneCycle() {
+  try {
+    ActionTypeBase request = ActionTypeBase::None();
+    {
+      boost::mutex::scoped_lock lock(actionMutex);
+      if (pendingAction.systemId != -1) {
+        request = pendingAction;
+        pendingAction.systemId = -1;
+      }
+    }
+    if (request.systemId != -1) actionManager.SetNextAction(request);
+
+    const std::string text = actionManager.Act();
+    boost::mutex::scoped_lock lock(commandMutex);
+    commandStream << text;
+    return true;
+  } catch (const std::exception& e) {
+    MessageComposer(2) << "A bad thing happened in the ActManager: " << e.what();
+  } catch (...) {
+    Log.log(2, std::string("A bad thing happened in the ActManager :( "));
+  }
+  return false;
 }

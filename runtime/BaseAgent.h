@@ -26,7 +26,7 @@
 /// - the perception thread runs WorldModelCore::Sense;
 /// - the action thread runs ActionManagementLoop: per perception it hands the pending
 ///   request to the action manager, lets the running motion system act and sends the
-///   command buffer;
+///   command buffer; once a motion system has failed it only sends;
 /// - the console thread, when asked for, runs UserCommandManager;
 /// - the main thread runs Run's loop and calls Think once per perception.
 /// The deciding code (Think and what it calls) may use the action and command
@@ -135,6 +135,10 @@ class BaseAgent {
   // before it starts the action thread, which reads it once at its start.
   std::uint64_t actionStartMark_ = 0;
 
+  /// The acting half of an action cycle: hands the pending request to the action
+  /// manager, runs it and appends its commands to the buffer. False, with the error
+  /// logged, when the motion system failed; the agent acts no more after that.
+  bool ActOneCycle();
   /// Sends one message directly, under commandMutex.
   void SendNow(const std::string& message);
   std::string InitMessage() const;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -238,6 +239,33 @@ TEST_F(AgentOnFakeServer, MotionSystemThatThrowsEndsActionsWhilePerceptionAndThi
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_TRUE(log.Contains("A bad thing happened in the ActManager: a failed to act"));
   EXPECT_EQ((Lines{"a.Switch 0 1", "a.Act"}), journal->Lines());  // no cycle after the failure
+}
+
+// A sync-mode server waits for every player's "(syn)": a player that stops answering
+// freezes the game for all. After its motion system failed the agent acts no more,
+// but every perception is still answered, with the deciding thread's commands.
+TEST_F(AgentOnFakeServer, AfterAMotionSystemFailsEveryPerceptionIsStillAnswered) {
+  auto journal = std::make_shared<CallJournal>();
+  auto* failing = new FakeActionSystem("a", journal);
+  agent.RegisterActionSystem(failing);
+  LogCapture log({2});
+  StartAgent(true);
+  Handshake();
+  agent.SetAction(ActionTypeBase(0, 0));
+  EXPECT_EQ("(a)(syn)", Cycle());
+
+  failing->ThrowOnAct(true);
+  EXPECT_EQ("(syn)", Cycle());  // the failed cycle's half-written commands are dropped
+  agent.Say("still here");
+  agent.SetAction(ActionTypeBase(1, 0));
+  EXPECT_EQ("(say still here)(syn)", Cycle());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ("(syn)", Cycle());
+
+  ASSERT_TRUE(server.Close());
+  ASSERT_TRUE(WaitForRunEnd());
+  const Lines lines = log.Lines();
+  EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "A bad thing happened in the ActManager: a failed to act"));
+  EXPECT_EQ((Lines{"a.Switch 0 1", "a.Act", "a.Act"}), journal->Lines());  // no request or act after it
 }
 
 struct CloseCase {
