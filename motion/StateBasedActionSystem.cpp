@@ -74,8 +74,7 @@ void StateBasedActionSystem::LoadFile(const char* path) {
       }
       actions.push_back(action);
     } else {
-      MessageComposer(2) << "Action FileLoader: unknown tag encountered -> "
-                         << ClipForLog(item.first);
+      MessageComposer(2) << "Action FileLoader: unknown tag encountered -> " << item.first;
     }
   }
 }

@@ -49,7 +49,7 @@ bool TransitionData::JointTransitionData::ReadJointData(const ParseTree* entry) 
   for (const ParseTree::Item& item : entry->items) {
     const bool isRates = item.first == "rates";
     if (!isRates && item.first != "target") {
-      MessageComposer(2) << "Unknown tag in joint data: " << ClipForLog(item.first);
+      MessageComposer(2) << "Unknown tag in joint data: " << item.first;
       continue;
     }
     const ParseTree* values = ItemList(item);

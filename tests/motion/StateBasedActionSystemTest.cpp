@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -187,6 +188,19 @@ TEST(StateBasedActionSystem, FileReadingStopsAtANamelessActionOrAStrayParenthesi
   EXPECT_EQ(2u, r.system.bodyStates.bodies.size());
   // A well-formed file says nothing about its end.
   EXPECT_FALSE(log.Contains("nameless-action.act not read"));
+}
+
+TEST(StateBasedActionSystem, UnknownTagsAreLoggedWhole) {
+  Rig r;
+  LogCapture log;
+  const std::string tag = "Posture" + std::string(120, 'x');
+  r.LoadText("(State (name A)) (State (name B)) (" + tag + " (name X))"
+             " (Transition (From A) (To B) (Step (name s) (NAO_HEAD_NECK (rates 1) (" + tag + " 2))))");
+  const std::vector<std::string> lines = log.Lines();
+  for (const std::string& line : {"Action FileLoader: unknown tag encountered -> " + tag,
+                                  "Unknown tag in joint data: " + tag}) {
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+  }
 }
 
 TEST(StateBasedActionSystem, ItemsWithoutValuesLoadOrAreDroppedWithALine) {
