@@ -381,6 +381,12 @@ TEST(StateBasedActionSystem, JointIsDrivenAtFourTimesItsRateUntilItArrives) {
       {"predicted to pass at its rate", 25, 8, 30, "(he2 0)", false},
       {"within 0.0004 radians", 29.99f, 0, 30, "(he2 2)", false},
       {"around the long way", -170, 0, 170, "(he2 -2)", true},
+      // Single precision decides these: the angles round to just past the limit in
+      // double precision but onto it in single, and half a turn rounds to past pi.
+      {"passed by 15 degrees as single precision rounds them", -14.999999f, 0, -30, "(he2 0)", false},
+      {"predicted to pass by 15 degrees as single precision rounds them", 40, 4.36332464f, 30,
+       "(he2 0)", false},
+      {"half a turn ahead, which rounds to just past pi", 0, 0, 180, "(he2 -2)", true},
       {"endless target", 0, 0, 999, "(he2 2)", false},
       {"endless huge target", 0, 0, -1e30f, "(he2 -2)", false},
       {"angle never perceived", INF, 0, 30, "(he2 0)", false},
