@@ -236,7 +236,8 @@ void StateBasedActionSystem::Act() {
           MessageComposer(14) << "Start Time: " << stepStartTime << " spent simtime:" << spent
                               << " Delay: " << entry.rate[0];
         }
-        if (spent < entry.rate[0]) stepDone = false;
+        // An endless pause (a parameter may give one) would hold its step for good.
+        if (spent < entry.rate[0] && std::isfinite(entry.rate[0])) stepDone = false;
         continue;
       }
       const NaoBot::Joint joint = static_cast<NaoBot::Joint>(entry.joint);

@@ -87,9 +87,11 @@ void TransitionData::ReadTransitionData(const ParseTree* block) {
       const std::string& name = list->items[0].first;
       const std::string& text = list->items[1].first;
       const float value = static_cast<float>(std::strtod(text.c_str(), nullptr));
-      if (!std::isfinite(value)) {
+      // An infinity stays: as a target it means unset (+inf) or turning without end
+      // (-inf), as in State blocks.
+      if (std::isnan(value)) {
         MessageComposer(2) << "Action FileLoader: SetParam " << ClipForLog(name) << " value "
-                           << ClipForLog(text) << " is not a finite number, ignored";
+                           << ClipForLog(text) << " is not a number, ignored";
         continue;
       }
       MessageComposer(9) << "Setting parameter " << name << " to " << value;

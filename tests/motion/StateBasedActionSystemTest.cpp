@@ -447,6 +447,24 @@ TEST(StateBasedActionSystem, PauseHoldsItsStepForItsSimulationTimeWithoutCommand
   EXPECT_EQ("(he1 4)", r.Cycle());
 }
 
+TEST(StateBasedActionSystem, InfiniteParametersMeanAnUnsetTargetOrTurningWithoutEnd) {
+  Rig r;
+  LogCapture log({1, 2});
+  r.LoadText("(State (name A)) (State (name B))"
+             " (Transition (From A) (To B) (SetParam $up inf) (SetParam $down -inf) (SetParam $wait inf)"
+             "  (Step (name s) (NAO_HEAD_NECK (rates 1) (target $up)) (NAO_NECK_TORSO (rates 1) (target $down))"
+             "   (TIME_DELAY $wait))"
+             "  (Step (name hold) (TIME_DELAY 9)))"
+             " (Action (name Turn) (Acting (Type runonce) (state (name A)) (state (name B))))");
+  r.system.SetActionType("Turn", 0);
+  r.Request(0);
+  EXPECT_EQ("(he2 0)(he1 -4)", r.Cycle());
+  // Neither the endless turn nor the endless pause holds the step.
+  EXPECT_EQ(1, r.system.transitionManager.transitions.at({0, 1}).currentStep);
+  EXPECT_FALSE(log.Contains("Invalid parameter")) << log.Text();
+  EXPECT_FALSE(log.Contains("SetParam")) << log.Text();
+}
+
 TEST(StateBasedActionSystem, WayToGoIsRecordedWhenARateFirstBecomesUsable) {
   HeadStep h;
   LogCapture log({1});
