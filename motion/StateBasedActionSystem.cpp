@@ -228,7 +228,6 @@ void StateBasedActionSystem::Act() {
   if (static_cast<std::size_t>(transition.currentStep) < transition.steps.size()) {
     TransitionData::StepData& step = transition.steps[transition.currentStep];
     for (TransitionData::JointTransitionData& entry : step.entries) entry.UpdateValues(&transition);
-    commandedJoints.clear();
     for (const TransitionData::JointTransitionData& entry : step.entries) {
       if (entry.joint < 0 || entry.joint >= NaoBot::JOINT_COUNT) {
         const float spent = worldModel.currentTime - stepStartTime;
@@ -249,7 +248,10 @@ void StateBasedActionSystem::Act() {
                             << " " << v2 << "\n";
       }
       cycleSpeeds.push_back({joint, v1, v2});
-      commandedJoints.push_back(joint);
+      if (!driven[joint]) {
+        driven[joint] = true;
+        drivenJoints.push_back(joint);
+      }
     }
   }
 
@@ -261,15 +263,14 @@ void StateBasedActionSystem::Act() {
   }
 
   if (!IsActing()) {
-    // The simulator keeps a joint's last speed: stop every joint the last step drove.
+    // The simulator keeps a joint's last speed: stop every joint the played steps
+    // drove, not only the last step's (a closing pause commands none).
     MessageComposer(7) << "going to Zero";
-    bool zeroed[NaoBot::JOINT_COUNT] = {};
-    for (int joint : commandedJoints) {
-      if (zeroed[joint]) continue;
-      zeroed[joint] = true;
-      SetJointVelocity(static_cast<NaoBot::Joint>(joint), 0, 0);
+    for (NaoBot::Joint joint : drivenJoints) {
+      SetJointVelocity(joint, 0, 0);
+      driven[joint] = false;
     }
-    commandedJoints.clear();
+    drivenJoints.clear();
     return;
   }
   for (const JointSpeeds& speeds : cycleSpeeds) SetJointVelocity(speeds.joint, speeds.v1, speeds.v2);

@@ -118,7 +118,9 @@ class StateBasedActionSystem : public ActionSystem {
     float v2;
   };
   std::vector<JointSpeeds> cycleSpeeds;
-  // Joints the last played step commanded: they get speed 0 once when the system goes
-  // idle, since the simulator keeps a joint's last speed.
-  std::vector<int> commandedJoints;
+  // Joints commanded since the system was last idle, in the order of their first
+  // command: they get speed 0 once when it goes idle, since the simulator keeps a
+  // joint's last speed.
+  std::vector<NaoBot::Joint> drivenJoints;
+  bool driven[NaoBot::JOINT_COUNT] = {};
 };

@@ -267,6 +267,26 @@ TEST(StateBasedActionSystem, TheCycleThatEndsTheLastActionSendsZeroToTheLastStep
   EXPECT_EQ("", r.Cycle());
 }
 
+TEST(StateBasedActionSystem, JointsDrivenBeforeAClosingPauseAreStoppedWhenTheActionEnds) {
+  Rig r;
+  r.LoadText("(State (name A)) (State (name B))"
+             " (Transition (From A) (To B) (Step (name spin) (NAO_NECK_TORSO (rates 1) (target 999))"
+             "  (TIME_DELAY 0.05)) (Step (name rest) (TIME_DELAY 0.05)))"
+             " (Action (name Spin) (Acting (Type runonce) (state (name A)) (state (name B))))");
+  r.system.SetActionType("Spin", 0);
+  r.Request(0);
+  const struct {
+    float time;
+    const char* commands;
+  } cycles[] = {{0, "(he1 4)"}, {0.05f, "(he1 4)"}, {0.07f, ""}, {0.1f, "(he1 0)"}, {0.12f, ""}};
+  for (const auto& cycle : cycles) {
+    SCOPED_TRACE(cycle.time);
+    r.world.currentTime = cycle.time;
+    EXPECT_EQ(cycle.commands, r.Cycle());
+  }
+  EXPECT_FALSE(r.system.IsActing());
+}
+
 TEST(StateBasedActionSystem, ContinuousActionLoopsUntilStoppedAndThenFinishes) {
   Rig r;
   r.LoadFixtures();
