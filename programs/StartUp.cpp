@@ -12,6 +12,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include <curses.h>
 
@@ -42,6 +44,8 @@ int RunVendrik(int argc, char** argv) {
   SetupLogger();
 
   int status = 0;
+  bool cursesOn = false;
+  std::optional<std::string> failure;  // the reason a start failed with
   try {
     Player player(DEFAULT_TEAM_NAME);
     switch (ReadOptions(argc, argv, player, options)) {
@@ -51,7 +55,10 @@ int RunVendrik(int argc, char** argv) {
         status = 1;
         break;
       case OptionsOutcome::CONNECT:
-        if (options.console) Log.setOutputStream(InitNcursesWindow());
+        if (options.console) {
+          Log.setOutputStream(InitNcursesWindow());
+          cursesOn = true;
+        }
         if (!options.logFileName.empty()) {
           logFile.open(options.logFileName, std::ios::out | std::ios::trunc);
           if (!logFile) throw Exception("Cannot open log file: " + options.logFileName);
@@ -62,20 +69,23 @@ int RunVendrik(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     MessageComposer(2) << "Oh, No! -> " << e.what();
-    // Build B enables no level, so the reason must also reach standard error.
-    std::cerr << "Oh, No! -> " << e.what() << std::endl;
-    if (options.console) {
+    failure = e.what();
+    if (cursesOn) {
       boost::mutex::scoped_lock lock(CursesLock());
       wgetch(stdscr);
     }
     status = 1;
   }
 
-  if (options.console) {
+  if (cursesOn) {
     boost::mutex::scoped_lock lock(CursesLock());
     refresh();
     endwin();
   }
+  // Build B enables no level, so the reason must also reach standard error. Written
+  // once curses has ended: text written meanwhile lands on the curses screen, which
+  // the terminal wipes or swaps away.
+  if (failure) std::cerr << "Oh, No! -> " << *failure << std::endl;
   // The log file closes when this function returns; nothing may log into it after.
   Log.setOutputStream(std::cout);
   return status;

@@ -1,9 +1,11 @@
 #include "support/FakeServer.h"
 #include "support/ProcessRunner.h"
+#include "support/PtyProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,22 @@ TEST(StartUp, NoServerEndsWithStatusOneAndOnlyBuildsAAndCLogIt) {
       EXPECT_EQ("", r.out);
     }
   }
+}
+
+TEST(StartUp, AFailedConsoleStartShowsItsReasonOnTheRestoredTerminal) {
+  TempDir dir;
+  PtyProcess program(VENDRIK_B_BINARY, {"--console", "--port", CLOSED_PORT}, dir.Path());
+  // The keypad switched on means curses is up; the failed start then waits for a key.
+  ASSERT_TRUE(program.WaitForOutput("\033[?1h\033=")) << program.Output();
+  ASSERT_TRUE(program.Type("x"));
+  EXPECT_EQ(std::optional<int>(1), program.WaitForExit()) << program.Output();
+  const std::string& out = program.Output();
+  const std::string reason = "Oh, No! -> Cannot connect to 127.0.0.1:" + CLOSED_PORT + ": Connection refused";
+  const std::size_t at = out.rfind(reason);
+  ASSERT_NE(std::string::npos, at) << out;
+  // No curses output follows: anything written before the screen was given back is
+  // wiped by the screen's clearing or by the terminal's switch back from it.
+  EXPECT_EQ(std::string::npos, out.find('\033', at)) << out;
 }
 
 TEST(StartUp, AHostThatDoesNotResolveEndsTheStartNamingIt) {
