@@ -40,8 +40,10 @@ int RunVendrik(int argc, char** argv) {
   std::ofstream logFile;
   StartOptions options;
 
-  InitRandomSeed();
+  // The program's levels come first, so that builds A and C show the warning of a
+  // seeding that could not read its source.
   SetupLogger();
+  InitRandomSeed();
 
   int status = 0;
   bool cursesOn = false;

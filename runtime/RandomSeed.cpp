@@ -17,11 +17,11 @@ char randomState[100];
 
 }  // namespace
 
-void InitRandomSeed() {
+void InitRandomSeed(const char* source) {
   unsigned short seed48Words[3] = {0, 0, 0};
   std::uint32_t seed = 0;
 
-  std::ifstream urandom("/dev/urandom", std::ios::binary);
+  std::ifstream urandom(source, std::ios::binary);
   urandom.read(reinterpret_cast<char*>(seed48Words), sizeof seed48Words);
   urandom.read(reinterpret_cast<char*>(&seed), sizeof seed);
   if (!urandom) {
@@ -32,7 +32,7 @@ void InitRandomSeed() {
     seed48Words[0] = static_cast<unsigned short>(seed);
     seed48Words[1] = static_cast<unsigned short>(seed >> 16);
     seed48Words[2] = static_cast<unsigned short>(getpid());
-    MessageComposer(1) << "Cannot read /dev/urandom; seeding from the time and process id";
+    MessageComposer(1) << "Cannot read " << source << "; seeding from the time and process id";
   }
   urandom.close();
 
