@@ -18,7 +18,7 @@ long double Timing::getElapsedTime(int factor) const {
 }
 
 void Timing::printTimeDiffWithText(std::ostream& out, const char* text, int factor) const {
-  // A null text used to poison the caller's stream; it now writes nothing at all.
+  // The stream is the caller's (often the log's); a missing text must not leave it failed.
   if (text == nullptr) return;
   out << std::setfill('0') << std::setw(6) << getElapsedTime(factor) << ":" << text << "\n";
 }
