@@ -2,6 +2,8 @@
 
 #include "player/Player.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -35,6 +37,23 @@ void validate(boost::any& result, const std::vector<std::string>& values, PortNu
   }
   if (number < 0 || number > 65535) throw po::invalid_option_value(text);
   result = PortNumber{static_cast<std::uint16_t>(number)};
+}
+
+// The team name is sent in the init message as one S-expression atom and compared with
+// the "(team NAME)" atoms of seen players, so it must be one non-empty atom.
+struct TeamName {
+  std::string value;
+};
+
+void validate(boost::any& result, const std::vector<std::string>& values, TeamName*, int) {
+  po::validators::check_first_occurrence(result);
+  const std::string& text = po::validators::get_single_string(values);
+  const bool oneAtom = !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '(' || c == ')' || std::isspace(byte) || std::iscntrl(byte);
+  });
+  if (!oneAtom) throw po::invalid_option_value(text);
+  result = TeamName{text};
 }
 
 struct TrainChoice {
@@ -76,7 +95,7 @@ OptionsOutcome Read(int argc, char** argv, Player& player, StartOptions& options
       ("port", po::value<PortNumber>()->default_value(PortNumber{3100})
                    ->notifier([&options](const PortNumber& p) { options.port = p.value; }),
        "set connection port value (default 3100)")
-      ("teamname,t", po::value<std::string>(), "set team name")
+      ("teamname,t", po::value<TeamName>(), "set team name")
       ("load", po::value<std::vector<std::string>>(), "load a file to use as action")
       ("logfile,l", po::value<std::string>(&options.logFileName)->default_value(""),
        "specify a file for log storing")
@@ -112,7 +131,7 @@ OptionsOutcome Read(int argc, char** argv, Player& player, StartOptions& options
     PrintVersion();
     return OptionsOutcome::EXIT;
   }
-  if (map.count("teamname")) player.SetTeamName(map["teamname"].as<std::string>());
+  if (map.count("teamname")) player.SetTeamName(map["teamname"].as<TeamName>().value);
   if (map.count("load")) {
     for (const std::string& name : map["load"].as<std::vector<std::string>>()) {
       player.LoadActionFile(name);

@@ -86,6 +86,10 @@ TEST(StartUp, OptionErrorsEndWithStatusOneAndAReason) {
       {"unknown key in the file", {}, "colour=red\n"},
       {"help in the file", {}, "help=1\n"},
       {"unknown training mode", {"--train", "chess"}, ""},
+      {"empty team name", {"-t", ""}, ""},
+      {"team name of two words", {"-t", "two words"}, ""},
+      {"team name that would end the init message", {"-t", "x))(beam 1 1 0"}, ""},
+      {"empty team name in the file", {}, "teamname=\n"},
       {"command line wins over the file", {"--port", "70000"}, "port=" + CLOSED_PORT + "\n"},
   };
   for (const Program& p : Programs()) {
