@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -51,8 +52,10 @@ TEST(SignalHandlerDeathTest, ReportsAndEndsWithStatusOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     siginfo_t info = InfoWithCode(c.code);
-    // Standard output is moved onto standard error, where the death test can read it.
-    EXPECT_EXIT((dup2(STDERR_FILENO, STDOUT_FILENO), SignalHandler(c.signal, &info, nullptr)),
+    // Standard output is moved onto standard error, where the death test can read it;
+    // what the child had buffered for standard output goes out before, to the old one.
+    EXPECT_EXIT((std::fflush(stdout), dup2(STDERR_FILENO, STDOUT_FILENO),
+                 SignalHandler(c.signal, &info, nullptr)),
                 testing::ExitedWithCode(1), Exactly("Signal received: \n" + c.report));
   }
 }
