@@ -8,11 +8,14 @@
 CursesConsoleTerminal::CursesConsoleTerminal(int inputFd) : inputFd_(inputFd) {
   boost::mutex::scoped_lock lock(CursesLock());
   nodelay(stdscr, TRUE);
+  savedEscapeWaitMs_ = get_escdelay();
+  set_escdelay(ESCAPE_WAIT_MS);
 }
 
 CursesConsoleTerminal::~CursesConsoleTerminal() {
   boost::mutex::scoped_lock lock(CursesLock());
   nodelay(stdscr, FALSE);
+  set_escdelay(savedEscapeWaitMs_);
 }
 
 int CursesConsoleTerminal::ReadKey() {

@@ -13,11 +13,16 @@
 class CursesConsoleTerminal : public ConsoleTerminal {
  public:
   static constexpr int KEY_WAIT_MS = 100;
+  /// How long curses waits, under the lock, for the rest of a key sequence after an
+  /// Escape. Curses' own default is a second, which a lone Escape would make every
+  /// logging thread wait out; a terminal sends a key's sequence in one piece.
+  static constexpr int ESCAPE_WAIT_MS = 25;
 
   /// `inputFd` is the descriptor curses reads keys from: standard input for a screen
-  /// made by initscr. Switches key reads to not waiting.
+  /// made by initscr. Switches key reads to not waiting and shortens the Escape wait.
   explicit CursesConsoleTerminal(int inputFd = STDIN_FILENO);
-  /// Switches key reads back to waiting, as start-up's last key read expects.
+  /// Switches key reads back to waiting, as start-up's last key read expects, and
+  /// restores the Escape wait.
   ~CursesConsoleTerminal() override;
   CursesConsoleTerminal(const CursesConsoleTerminal&) = delete;
   CursesConsoleTerminal& operator=(const CursesConsoleTerminal&) = delete;
@@ -28,4 +33,5 @@ class CursesConsoleTerminal : public ConsoleTerminal {
 
  private:
   int inputFd_;
+  int savedEscapeWaitMs_ = 0;
 };
