@@ -9,8 +9,10 @@ bool ConsoleState::OpenStateFile(const std::string& name) {
   const std::string path = StateFilePath(name);
   stateFile.open(path, std::ios::in | std::ios::out | std::ios::ate);
   if (!stateFile.is_open()) {
+    // Meant for a file that does not exist yet; appending creates it just the same, and
+    // never empties a file that exists but could not be opened for reading.
     stateFile.clear();
-    stateFile.open(path, std::ios::out | std::ios::trunc);
+    stateFile.open(path, std::ios::out | std::ios::app);
   }
   return stateFile.is_open();
 }

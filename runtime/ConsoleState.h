@@ -28,7 +28,7 @@ struct ConsoleState {
 
   /// Closes the state file and opens prefix + name in its place: for reading and
   /// writing at its end, so that saves append; failing that (no such file yet),
-  /// created empty. Returns whether the file is open.
+  /// for appending, which creates it. Returns whether the file is open.
   bool OpenStateFile(const std::string& name);
   std::string StateFilePath(const std::string& name) const { return prefix + name; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <curses.h>
+#include <unistd.h>
 
 namespace {
 
@@ -194,6 +195,23 @@ TEST(ConsoleKeys, TheStartOpensTheDefaultFileForAppendingOrReportsIt) {
             "ERROR: cannot open file states.st for writing states!\n",
             StartConsole(missing));
   EXPECT_FALSE(missing.stateFile.is_open());
+}
+
+TEST(ConsoleKeys, AStateFileThatCannotBeReadIsAppendedToNotEmptied) {
+  // Root reads any file, so the first open would not fail.
+  if (geteuid() == 0) GTEST_SKIP() << "needs a user that file permissions apply to";
+  TempDir dir;
+  const std::string existing = dir.Write("data/states.st", "(State (name old))\n");
+  std::filesystem::permissions(existing, std::filesystem::perms::owner_write);
+  {
+    ConsoleState state(dir.Path() + "/data/");
+    StartConsole(state);
+    ASSERT_TRUE(state.stateFile.is_open());
+    state.stateFile << "new\n";
+  }
+  std::filesystem::permissions(existing, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write);
+  EXPECT_EQ("(State (name old))\nnew\n", Slurp(existing));
 }
 
 TEST(ConsoleKeys, FileKeyOpensOnlyPlainNamesUnderThePrefix) {
