@@ -39,6 +39,13 @@ class PosingAgent : public ConsoleAgent {
   AgentBody body;
 };
 
+// Stops the agent when the test leaves the scope, also by a failed assertion, so the
+// console thread ends before its future is destroyed, which waits for it.
+struct StopOnExit {
+  std::atomic<bool>& running;
+  ~StopOnExit() { running = false; }
+};
+
 }  // namespace
 
 TEST(ConsoleSavedPostures, PosturesSavedAtTheConsoleLoadAsAMotionFileWithTheirAngles) {
@@ -48,6 +55,7 @@ TEST(ConsoleSavedPostures, PosturesSavedAtTheConsoleLoadAsAMotionFileWithTheirAn
   PosingAgent agent;
   auto console =
       std::async(std::launch::async, [&] { RunConsole(terminal, agent, dir.Path() + "/data/"); });
+  const StopOnExit stop{agent.running};
 
   agent.Pose(-60.25f, 5.5f);
   const AgentBody stand = agent.body;

@@ -69,10 +69,20 @@ std::string Slurp(const std::string& path) {
 }
 
 // Runs the console on its own thread, as the agent does; false when it did not end.
+// A console that missed its end is stopped, so the test fails instead of hanging.
 bool RunToEnd(ScriptedTerminal& terminal, RecordingAgent& agent, const std::string& prefix) {
   auto done = std::async(std::launch::async, [&] { RunConsole(terminal, agent, prefix); });
-  return done.wait_for(GENEROUS) == std::future_status::ready;
+  if (done.wait_for(GENEROUS) == std::future_status::ready) return true;
+  agent.running = false;
+  return false;
 }
+
+// Stops the agent when the test leaves the scope, also by a failed assertion, so the
+// console thread ends before its future is destroyed, which waits for it.
+struct StopOnExit {
+  std::atomic<bool>& running;
+  ~StopOnExit() { running = false; }
+};
 
 }  // namespace
 
@@ -185,6 +195,7 @@ TEST(ConsoleLoop, EndsSoonAfterAnotherThreadStopsTheAgentEvenInsideALine) {
     terminal.Type(typed);
     auto done =
         std::async(std::launch::async, [&] { RunConsole(terminal, agent, folder.Prefix()); });
+    const StopOnExit stop{agent.running};
     ASSERT_TRUE(terminal.WaitForScreen(typed.empty() ? BANNER : "state name: partial", GENEROUS));
     agent.running = false;
     ASSERT_EQ(std::future_status::ready, done.wait_for(GENEROUS));

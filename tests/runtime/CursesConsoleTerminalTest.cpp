@@ -139,6 +139,8 @@ TEST(CursesConsoleTerminal, LogLinesFromThreeThreadsAndTheConsoleShareTheScreenI
   }
   screen.Type("e3" + left + "xq");
   const bool ended = console.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  // A console that missed its end is stopped, so the test fails instead of hanging.
+  if (!ended) agent.running = false;
   for (std::thread& logger : loggers) logger.join();
   Log.setOutputStream(std::cout);
   ASSERT_TRUE(ended);
