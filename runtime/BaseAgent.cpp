@@ -31,6 +31,11 @@ void BaseAgent::Initialize(bool console) {
   // Taken before the perception thread exists, so the first perception cannot slip by
   // between the scene message and the wait for its answer.
   const auto beforeScene = worldModel.SenseCount();
+  // A dropped frame gets no broadcast and so no action cycle; in sync mode the server
+  // would wait for its "(syn)" for ever, so the perception thread answers it alone.
+  worldModel.droppedFrameHandler = [this] {
+    if (syncMode) SendNow("(syn)");
+  };
   threads.create_thread([this] { worldModel.Sense(); });
   try {
     SendNow(SCENE_MESSAGE);

@@ -3,6 +3,7 @@
 #include "rcssnet/SocketError.h"
 #include "runtime/Logger.h"
 
+#include <algorithm>
 #include <array>
 #include <ios>
 
@@ -67,7 +68,14 @@ std::string ConnectionManager::Receive() {
       throw std::ios_base::failure("Frame length " + std::to_string(length) +
                                    " is beyond any message: the server link is broken");
     }
-    input_.ignore(length);
+    // Drained in chunks with read: istream::ignore looks one byte past the count, which
+    // blocks until the server's next frame and leaves this one unanswered until then.
+    std::array<char, 1024> scratch;
+    for (std::uint32_t left = length; left > 0 && input_;) {
+      const std::uint32_t chunk = std::min<std::uint32_t>(left, scratch.size());
+      input_.read(scratch.data(), chunk);
+      left -= chunk;
+    }
     return "";
   }
   if (reconnecting_.load()) return "";

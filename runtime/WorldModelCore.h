@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -171,6 +172,11 @@ class WorldModelCore {
   std::atomic<bool> running{false};
   std::string teamName = "Vendrik";  // set by the player before any thread starts
   ConnectionManager* connection;     // not owned
+  /// Called on the perception thread for every frame dropped without a broadcast (empty,
+  /// oversized or unparsable), while the link is not reconnecting. Set before Sense
+  /// starts. A sync-mode server waits for an answer to every frame it sends, so the
+  /// agent answers these too.
+  std::function<void()> droppedFrameHandler;
   mutable boost::mutex waitMutex;    // guards senseCount_; held by each waiter
   boost::condition_variable_any newSense;
 

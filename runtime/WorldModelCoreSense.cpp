@@ -16,6 +16,8 @@ void WorldModelCore::Sense() {
       if (HandlePerception(message)) {
         MessageComposer(0) << "Notify";
         Announce();
+      } else if (droppedFrameHandler && !connection->IsReconnecting()) {
+        droppedFrameHandler();
       }
     }
   } catch (const std::exception& e) {

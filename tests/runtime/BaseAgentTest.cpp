@@ -193,6 +193,30 @@ TEST_F(AgentOnFakeServer, SyncModeAnswersEveryPerceptionWithOneMessageEndingInSy
   for (int i = 0; i < 20; ++i) EXPECT_EQ("(a)(syn)", Cycle());
 }
 
+// A frame the agent drops (empty, oversized, unparsable) is still a step the sync-mode
+// server waits on; without an answer the whole game would stop for every player. In
+// real-time mode nothing is sent for it.
+class AgentDroppingFrames : public AgentOnFakeServer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AgentDroppingFrames, AnswersDroppedFramesWithSynInSyncModeOnly) {
+  const bool sync = GetParam();
+  StartAgent(sync);
+  Handshake();
+  for (const std::string& frame : {std::string(), std::string(6001, 'x'), std::string("(time (now 1")}) {
+    ASSERT_TRUE(server.Send(frame));
+    if (sync) {
+      EXPECT_EQ("(syn)", server.NextFrame().value_or("<none>"));
+    }
+  }
+  agent.Say("after");
+  EXPECT_EQ(sync ? "(say after)(syn)" : "(say after)", Cycle());
+}
+
+INSTANTIATE_TEST_SUITE_P(, AgentDroppingFrames, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SyncMode" : "RealTimeMode";
+                         });
+
 TEST_F(AgentOnFakeServer, RequestsBetweenTwoCyclesReachTheManagerAtTheNextCycle) {
   auto journal = std::make_shared<CallJournal>();
   agent.RegisterActionSystem(new FakeActionSystem("a", journal));

@@ -112,6 +112,21 @@ TEST(ConnectionManager, OversizedFrameIsDroppedAndTheNextFrameArrivesIntact) {
   EXPECT_EQ(2, std::count(lines.begin(), lines.end(), "Incorrect message size!")) << log.Text();
 }
 
+// A sync-mode server sends nothing more until the oversized frame is answered, so the
+// drop must not wait for a byte of the next frame.
+TEST(ConnectionManager, OversizedFrameIsDroppedWithoutWaitingForTheNextFrame) {
+  Linked l;
+  ASSERT_TRUE(l.server.Send(std::string(ConnectionManager::MAX_MESSAGE_SIZE + 1, '(')));
+  std::future<std::string> received = std::async(std::launch::async, [&] { return l.link.Receive(); });
+  const bool returned =
+      received.wait_for(std::chrono::duration<double>(FakeServer::DEFAULT_TIMEOUT_S)) == std::future_status::ready;
+  if (!returned) {
+    ASSERT_TRUE(l.server.Send("(unblock)"));  // lets the stuck receive end
+  }
+  EXPECT_TRUE(returned) << "the oversized frame was held until the next one arrived";
+  EXPECT_EQ("", received.get());
+}
+
 TEST(ConnectionManager, ALengthBeyondAnyMessageBreaksTheLinkForGood) {
   Linked l;
   LogCapture log({2});
