@@ -3,6 +3,7 @@
 #include "motion/MotionFileItem.h"
 #include "runtime/Logger.h"
 #include "runtime/ParseTree.h"
+#include "runtime/VectorTypes.h"
 
 #include <cmath>
 #include <optional>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double DEG_TO_RAD = 0.017453292519943295;
 constexpr double PI = 3.141592653589793;
 // One control cycle of the simulator, seconds.
 constexpr float CYCLE = 0.02f;

@@ -2,14 +2,13 @@
 
 #include "runtime/Logger.h"
 #include "runtime/ParseTree.h"
+#include "runtime/VectorTypes.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-constexpr double DEG_TO_RAD = 0.017453292519943295;
 
 // The difference of two angles brought into (-180, 180] when it was above 180 and into
 // [-180, 180) when it was below -180, as subtracting or adding whole turns would, but

@@ -1,13 +1,13 @@
 #include "runtime/Line.h"
 
 #include "runtime/Geometry.h"
+#include "runtime/VectorTypes.h"
 
 #include <cmath>
 #include <iostream>
 
 namespace {
 
-constexpr double DEG_TO_RAD = 0.017453292519943295;
 constexpr double VERTICAL_EPSILON = 0.0001;
 
 }  // namespace

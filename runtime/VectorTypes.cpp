@@ -3,13 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-constexpr double DEG_TO_RAD = 0.017453292519943295;
-constexpr double RAD_TO_DEG = 57.29577951308232;
-
-}  // namespace
-
 const char* const VisionObjectToStr[VISION_OBJECT_COUNT] = {
     "FLAG_RIGHT_US", "FLAG_RIGHT_THEM", "FLAG_LEFT_US", "FLAG_LEFT_THEM",
     "GOAL_RIGHT_US", "GOAL_RIGHT_THEM", "GOAL_LEFT_US", "GOAL_LEFT_THEM",

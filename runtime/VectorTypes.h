@@ -16,6 +16,10 @@ constexpr double UnknownDouble = std::numeric_limits<double>::infinity();
 constexpr double UnknownRadian = std::numeric_limits<double>::infinity();
 constexpr int UnknownInteger = INT_MIN;
 
+// The one pair of angle conversions: the model keeps degrees, trigonometry takes radians.
+constexpr double DEG_TO_RAD = 0.017453292519943295;  // pi / 180
+constexpr double RAD_TO_DEG = 57.29577951308232;     // 180 / pi
+
 struct PolarVector3D;
 
 /// A plane point or vector, metres.

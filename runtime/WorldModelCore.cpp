@@ -1,12 +1,12 @@
 #include "runtime/WorldModelCore.h"
 
+#include "runtime/VectorTypes.h"
+
 #include <cmath>
 
 #include <boost/thread/locks.hpp>
 
 namespace {
-
-constexpr double RAD_TO_DEG = 57.29577951308232;
 
 WorldModelCore::RotationMatrix IdentityMatrix() {
   WorldModelCore::RotationMatrix m{};

@@ -1,13 +1,12 @@
 #include "runtime/WorldModelCore.h"
 
 #include "runtime/Logger.h"
+#include "runtime/VectorTypes.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double DEG_TO_RAD = 0.017453292519943295;
-constexpr double RAD_TO_DEG = 57.29577951308232;
 constexpr int TRACE = 13;
 // Sightings of one vision message share its time stamp; the next vision message comes
 // 0.06 s later, so anything older than this is from an earlier message.

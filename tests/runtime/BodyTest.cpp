@@ -15,7 +15,6 @@ namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr double DEG_TO_RAD = 0.017453292519943295;
 
 // The rate that whole-turn subtraction gives, written the slow way on purpose.
 float LoopRate(float previous, float angle, float dt) {
