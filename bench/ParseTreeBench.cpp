@@ -1,4 +1,4 @@
-#include "runtime/ParseTree.h"
+#include "runtime/link/ParseTree.h"
 
 #include "AllocationCounter.h"
 

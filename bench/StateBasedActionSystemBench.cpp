@@ -3,8 +3,8 @@
 #include "AllocationCounter.h"
 
 #include "motion/ActionTypeBase.h"
-#include "runtime/NaoBot.h"
-#include "runtime/WorldModel.h"
+#include "runtime/body/NaoBot.h"
+#include "runtime/world/WorldModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/WorldModelCore.h"
+#include "runtime/world/WorldModelCore.h"
 
 #include "AllocationCounter.h"
 

@@ -1,7 +1,7 @@
 #include "motion/Action.h"
 
 #include "motion/MotionFileItem.h"
-#include "runtime/Logger.h"
+#include "runtime/logging/Logger.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "motion/AgentBodyStates.h"
-#include "runtime/ParseTree.h"
+#include "runtime/link/ParseTree.h"
 
 #include <atomic>
 #include <vector>

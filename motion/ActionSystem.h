@@ -1,10 +1,10 @@
 #pragma once
 
 #include "motion/ActionTypeBase.h"
-#include "runtime/Exception.h"
-#include "runtime/JointCommand.h"
-#include "runtime/Logger.h"
-#include "runtime/NaoBot.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/body/JointCommand.h"
+#include "runtime/logging/Logger.h"
+#include "runtime/body/NaoBot.h"
 
 #include <map>
 #include <sstream>

@@ -1,6 +1,6 @@
 #include "motion/AgentBodyStates.h"
 
-#include "runtime/Exception.h"
+#include "runtime/logging/Exception.h"
 
 void AgentBodyStates::LoadState(const ParseTree* block) {
   AgentBody body;

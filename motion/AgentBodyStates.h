@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/AgentBody.h"
-#include "runtime/ParseTree.h"
+#include "runtime/body/AgentBody.h"
+#include "runtime/link/ParseTree.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/ParseTree.h"
+#include "runtime/link/ParseTree.h"
 
 #include <string>
 

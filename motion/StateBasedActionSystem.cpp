@@ -1,9 +1,9 @@
 #include "motion/StateBasedActionSystem.h"
 
 #include "motion/MotionFileItem.h"
-#include "runtime/Logger.h"
-#include "runtime/ParseTree.h"
-#include "runtime/VectorTypes.h"
+#include "runtime/logging/Logger.h"
+#include "runtime/link/ParseTree.h"
+#include "runtime/geometry/VectorTypes.h"
 
 #include <cmath>
 #include <optional>

@@ -5,9 +5,9 @@
 #include "motion/AgentBodyStates.h"
 #include "motion/TransitionData.h"
 #include "motion/TransitionManager.h"
-#include "runtime/Body.h"
-#include "runtime/NaoBot.h"
-#include "runtime/WorldModel.h"
+#include "runtime/body/Body.h"
+#include "runtime/body/NaoBot.h"
+#include "runtime/world/WorldModel.h"
 
 #include <atomic>
 #include <optional>

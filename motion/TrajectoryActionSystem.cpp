@@ -1,7 +1,7 @@
 #include "motion/TrajectoryActionSystem.h"
 
-#include "runtime/Logger.h"
-#include "runtime/WorldModel.h"
+#include "runtime/logging/Logger.h"
+#include "runtime/world/WorldModel.h"
 
 #include <cmath>
 #include <fstream>

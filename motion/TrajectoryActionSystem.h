@@ -2,8 +2,8 @@
 
 #include "motion/ActionSystem.h"
 #include "motion/ActionTypeBase.h"
-#include "runtime/AgentBody.h"
-#include "runtime/NaoBot.h"
+#include "runtime/body/AgentBody.h"
+#include "runtime/body/NaoBot.h"
 
 #include <array>
 #include <atomic>

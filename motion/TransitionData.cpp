@@ -1,8 +1,8 @@
 #include "motion/TransitionData.h"
 
 #include "motion/MotionFileItem.h"
-#include "runtime/Exception.h"
-#include "runtime/Logger.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/logging/Logger.h"
 
 #include <cmath>
 #include <cstdlib>

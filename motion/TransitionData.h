@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runtime/AgentBody.h"
-#include "runtime/NaoBot.h"
-#include "runtime/ParseTree.h"
-#include "runtime/VectorTypes.h"
+#include "runtime/body/AgentBody.h"
+#include "runtime/body/NaoBot.h"
+#include "runtime/link/ParseTree.h"
+#include "runtime/geometry/VectorTypes.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "motion/AgentBodyStates.h"
 #include "motion/TransitionData.h"
-#include "runtime/ParseTree.h"
+#include "runtime/link/ParseTree.h"
 
 #include <map>
 #include <utility>

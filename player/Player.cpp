@@ -1,6 +1,6 @@
 #include "player/Player.h"
 
-#include "runtime/Exception.h"
+#include "runtime/logging/Exception.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/BaseAgent.h"
+#include "runtime/agent/BaseAgent.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/TrainingMode.h"
+#include "runtime/startup/TrainingMode.h"
 
 #include <cstdint>
 #include <string>

@@ -3,12 +3,12 @@
 #include "player/Player.h"
 #include "programs/Options.h"
 #include "rcssnet/Addr.h"
-#include "runtime/CursesLock.h"
-#include "runtime/Exception.h"
-#include "runtime/Logger.h"
-#include "runtime/NcursesWindow.h"
-#include "runtime/RandomSeed.h"
-#include "runtime/SetupLogger.h"
+#include "runtime/console/CursesLock.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/logging/Logger.h"
+#include "runtime/console/NcursesWindow.h"
+#include "runtime/startup/RandomSeed.h"
+#include "runtime/startup/SetupLogger.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,7 +1,7 @@
 #include "training/CLPSO.h"
 
-#include "runtime/Exception.h"
-#include "runtime/Logger.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/logging/Logger.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "training/CPGNet.h"
 
-#include "runtime/Logger.h"
+#include "runtime/logging/Logger.h"
 
 #include <fstream>
 #include <string>

@@ -1,6 +1,6 @@
 #include "training/PatternGenerator.h"
 
-#include "runtime/Logger.h"
+#include "runtime/logging/Logger.h"
 
 #include <algorithm>
 

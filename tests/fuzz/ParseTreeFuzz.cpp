@@ -1,8 +1,8 @@
 // Server frames reach the parser unchecked: any bytes up to the largest payload must
 // parse or fail cleanly, never crash, hang or read outside the text.
 
-#include "runtime/ParseTree.h"
-#include "runtime/TextScan.h"
+#include "runtime/link/ParseTree.h"
+#include "runtime/link/TextScan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // must be applied or dropped cleanly, never crash, hang or read outside a list, and
 // whatever they say must leave the own record a team-mate's.
 
-#include "runtime/WorldModelCore.h"
+#include "runtime/world/WorldModelCore.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "motion/ActionTypeBase.h"
 #include "motion/TrajectoryActionSystem.h"
-#include "runtime/WorldModel.h"
+#include "runtime/world/WorldModel.h"
 
 #include <unistd.h>
 

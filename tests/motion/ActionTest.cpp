@@ -1,8 +1,8 @@
 #include "motion/Action.h"
 
 #include "motion/AgentBodyStates.h"
-#include "runtime/Exception.h"
-#include "runtime/ParseTree.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/link/ParseTree.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

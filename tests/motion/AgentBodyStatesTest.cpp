@@ -1,7 +1,7 @@
 #include "motion/AgentBodyStates.h"
 
-#include "runtime/Exception.h"
-#include "runtime/ParseTree.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/link/ParseTree.h"
 
 #include <gtest/gtest.h>
 

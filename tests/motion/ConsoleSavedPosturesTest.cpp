@@ -1,8 +1,8 @@
 #include "motion/StateBasedActionSystem.h"
 
-#include "runtime/AgentBody.h"
-#include "runtime/ConsoleLoop.h"
-#include "runtime/WorldModel.h"
+#include "runtime/body/AgentBody.h"
+#include "runtime/console/ConsoleLoop.h"
+#include "runtime/world/WorldModel.h"
 #include "support/ProcessRunner.h"
 #include "support/ScriptedTerminal.h"
 

@@ -1,10 +1,10 @@
 #include "motion/StateBasedActionSystem.h"
 
 #include "motion/ActionTypeBase.h"
-#include "runtime/AgentBody.h"
-#include "runtime/Exception.h"
-#include "runtime/NaoBot.h"
-#include "runtime/WorldModel.h"
+#include "runtime/body/AgentBody.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/body/NaoBot.h"
+#include "runtime/world/WorldModel.h"
 #include "support/LogCapture.h"
 #include "support/ProcessRunner.h"
 

@@ -1,8 +1,8 @@
 #include "motion/TrajectoryActionSystem.h"
 
-#include "runtime/ActionManager.h"
-#include "runtime/Exception.h"
-#include "runtime/WorldModel.h"
+#include "runtime/agent/ActionManager.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/world/WorldModel.h"
 #include "support/LogCapture.h"
 #include "support/ProcessRunner.h"
 

@@ -1,6 +1,6 @@
 #include "motion/TrajectoryActionSystem.h"
 
-#include "runtime/WorldModel.h"
+#include "runtime/world/WorldModel.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

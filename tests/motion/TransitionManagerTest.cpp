@@ -2,8 +2,8 @@
 
 #include "motion/AgentBodyStates.h"
 #include "motion/TransitionData.h"
-#include "runtime/Exception.h"
-#include "runtime/ParseTree.h"
+#include "runtime/logging/Exception.h"
+#include "runtime/link/ParseTree.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "motion/StateBasedActionSystem.h"
-#include "runtime/WorldModel.h"
+#include "runtime/world/WorldModel.h"
 #include "support/FakeServer.h"
 #include "support/ProcessRunner.h"
 #include "support/PtyProcess.h"

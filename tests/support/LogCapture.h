@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Logger.h"
+#include "runtime/logging/Logger.h"
 
 #include <initializer_list>
 #include <iostream>

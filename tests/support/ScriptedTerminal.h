@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/ConsoleTerminal.h"
+#include "runtime/console/ConsoleTerminal.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/VectorTypes.h"
+#include "runtime/geometry/VectorTypes.h"
 
 #include <string>
 #include <utility>

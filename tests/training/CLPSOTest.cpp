@@ -1,6 +1,6 @@
 #include "training/CLPSO.h"
 
-#include "runtime/Exception.h"
+#include "runtime/logging/Exception.h"
 
 #include "tests/support/LogCapture.h"
 

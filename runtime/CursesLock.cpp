@@ -1,6 +1,0 @@
-#include "runtime/CursesLock.h"
-
-boost::mutex& CursesLock() {
-  static boost::mutex lock;
-  return lock;
-}

@@ -1,0 +1,203 @@
+#include "runtime/agent/BaseAgent.h"
+
+#include "runtime/body/JointCommand.h"
+#include "runtime/logging/Logger.h"
+#include "runtime/logging/Timing.h"
+
+#include <iomanip>
+
+namespace {
+
+const char* const SCENE_MESSAGE = "(scene rsg/agent/nao/nao.rsg)";
+
+}  // namespace
+
+BaseAgent::BaseAgent() : worldModel(&connection), behaviorEngine(&Timing::getCurrentSystemTime) {}
+
+BaseAgent::~BaseAgent() {
+  if (threads.size() == 0) return;  // never started
+  try {
+    StopAndJoin();
+  } catch (const std::exception& e) {
+    MessageComposer(2) << "Stopping the agent's threads failed: " << e.what();
+  }
+}
+
+void BaseAgent::Connect(const rcss::net::Addr& address) { connection.Connect(address); }
+
+void BaseAgent::ReConnect() { connection.Reconnect(); }
+
+void BaseAgent::Initialize(bool console) {
+  // Taken before the perception thread exists, so the first perception cannot slip by
+  // between the scene message and the wait for its answer.
+  const auto beforeScene = worldModel.SenseCount();
+  // A dropped frame gets no broadcast and so no action cycle; in sync mode the server
+  // would wait for its "(syn)" for ever, so the perception thread answers it alone.
+  worldModel.droppedFrameHandler = [this] {
+    if (syncMode) SendNow("(syn)");
+  };
+  threads.create_thread([this] { worldModel.Sense(); });
+  try {
+    SendNow(SCENE_MESSAGE);
+    worldModel.WaitForSenseAfter(beforeScene);
+    actionStartMark_ = worldModel.SenseCount();
+    SendNow(InitMessage());
+    if (console) threads.create_thread([this] { UserCommandManager(); });
+    threads.create_thread([this] { ActionManagementLoop(); });
+  } catch (...) {
+    StopAndJoin();
+    throw;
+  }
+}
+
+void BaseAgent::Run(bool console) {
+  Initialize(console);
+  try {
+    while (worldModel.running) {
+      worldModel.WaitForNewSense();
+      Think();
+    }
+  } catch (...) {
+    // The player must not be destroyed under running threads.
+    StopAndJoin();
+    throw;
+  }
+  Log.log(2, std::string("Wm is not active any more"));
+  Finalize();
+}
+
+void BaseAgent::Finalize() { threads.join_all(); }
+
+void BaseAgent::Stop() { worldModel.StopSense(); }
+
+void BaseAgent::StopAndJoin() {
+  Stop();
+  // The perception thread may be blocked in a receive; only the link can end that.
+  connection.Shutdown();
+  Finalize();
+}
+
+void BaseAgent::RegisterActionSystem(ActionSystem* system) { actionManager.RegisterActionSystem(system); }
+
+void BaseAgent::SetActionType(const char* name, const ActionTypeBase& type) {
+  actionManager.SetActionType(name, type);
+}
+
+ActionTypeBase BaseAgent::ActionType(const char* name) { return actionManager.ActionType(name); }
+
+ActionTypeBase BaseAgent::GetRunningAction() { return actionManager.GetRunningAction(); }
+
+void BaseAgent::SetAction(const ActionTypeBase& action) {
+  boost::mutex::scoped_lock lock(actionMutex);
+  pendingAction.type = action.type;
+  pendingAction.systemId = action.systemId;
+  pendingAction.forward = action.forward;
+}
+
+void BaseAgent::StopAction() {
+  Log.log(10, std::string("going to stop actions "));
+  actionManager.Stop();
+  boost::mutex::scoped_lock lock(actionMutex);
+  pendingAction.systemId = -1;
+}
+
+void BaseAgent::Say(const std::string& message) {
+  boost::mutex::scoped_lock lock(commandMutex);
+  commandStream << "(say " << message << ")";
+}
+
+void BaseAgent::Beam(float x, float y, float rotation) {
+  boost::mutex::scoped_lock lock(commandMutex);
+  // Stays in force for every later number in the buffer, joint velocities included.
+  commandStream << std::fixed << std::setprecision(2);
+  commandStream << "(beam " << x << " " << y << " " << rotation << ")";
+}
+
+void BaseAgent::Beam(Vector2D position, float rotation) { Beam(position.x, position.y, rotation); }
+
+void BaseAgent::SetJointVelocity(NaoBot::Joint joint, float v1, float v2) {
+  boost::mutex::scoped_lock lock(commandMutex);
+  AppendJointVelocity(commandStream, joint, v1, v2);
+}
+
+void BaseAgent::AddCommands(const std::string& text) {
+  boost::mutex::scoped_lock lock(commandMutex);
+  commandStream << text;
+}
+
+void BaseAgent::SendCommands() {
+  boost::mutex::scoped_lock lock(commandMutex);
+  if (syncMode) commandStream << "(syn)";
+  const std::string text = commandStream.str();
+  if (text.empty()) return;
+  connection.Send(text);
+  // Emptying keeps the number format a beam may have set.
+  commandStream.str("");
+  commandStream.clear();
+}
+
+void BaseAgent::ResetAgent(float x, float y, float rotation) {
+  ReConnect();
+  SendNow(SCENE_MESSAGE);
+  SendNow(InitMessage());
+  Beam(x, y, rotation);
+}
+
+void BaseAgent::SendNow(const std::string& message) {
+  boost::mutex::scoped_lock lock(commandMutex);
+  connection.Send(message);
+}
+
+std::string BaseAgent::InitMessage() const {
+  return "(init (unum " + std::to_string(0) + ")(teamname " + worldModel.teamName + "))";
+}
+
+void BaseAgent::ActionManagementLoop() {
+  Log.log(7, std::string("Starting Action Manager..."));
+  // One action cycle for every perception after the one the init message answered:
+  // a cycle that ends after the next perception was announced still finds it, so in
+  // sync mode every perception gets its "(syn)" and the server never waits for ever.
+  std::uint64_t handled = actionStartMark_;
+  // A motion system's failure ends the acting, not the sending: a silent agent would
+  // freeze a sync-mode server for every player, and the deciding thread's beams and
+  // messages would pile up in the buffer for the rest of the run.
+  bool acting = true;
+  try {
+    while (worldModel.running) {
+      worldModel.WaitForSenseAfter(handled);
+      handled = worldModel.SenseCount();
+      Log.log(0, std::string("Acting!"));
+      if (acting) acting = ActOneCycle();
+      SendCommands();
+    }
+  } catch (const std::exception& e) {
+    MessageComposer(2) << "A bad thing happened in the ActManager: " << e.what();
+  } catch (...) {
+    Log.log(2, std::string("A bad thing happened in the ActManager :( "));
+  }
+  Log.log(7, std::string("Action Manager finished!"));
+}
+
+bool BaseAgent::ActOneCycle() {
+  try {
+    ActionTypeBase request = ActionTypeBase::None();
+    {
+      boost::mutex::scoped_lock lock(actionMutex);
+      if (pendingAction.systemId != -1) {
+        request = pendingAction;
+        pendingAction.systemId = -1;
+      }
+    }
+    if (request.systemId != -1) actionManager.SetNextAction(request);
+
+    const std::string text = actionManager.Act();
+    boost::mutex::scoped_lock lock(commandMutex);
+    commandStream << text;
+    return true;
+  } catch (const std::exception& e) {
+    MessageComposer(2) << "A bad thing happened in the ActManager: " << e.what();
+  } catch (...) {
+    Log.log(2, std::string("A bad thing happened in the ActManager :( "));
+  }
+  return false;
+}

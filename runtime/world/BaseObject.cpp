@@ -1,0 +1,3 @@
+#include "runtime/world/BaseObject.h"
+
+void BaseObject::SetGlobalPosition(const Vector3D& p) { globalPosition = p; }

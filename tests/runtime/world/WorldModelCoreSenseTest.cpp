@@ -1,0 +1,151 @@
+#include "runtime/world/WorldModelCore.h"
+
+#include "runtime/link/ConnectionManager.h"
+#include "tests/support/FakeServer.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr auto kGenerous = std::chrono::seconds(30);
+
+// A world model on a link to its own fake server, with the perception thread.
+struct Loop {
+  FakeServer server;
+  ConnectionManager link;
+  WorldModelCore wm{&link};
+  std::thread thread;
+  std::future<void> ended;
+
+  Loop() {
+    link.Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
+    EXPECT_TRUE(server.WaitForConnection());
+  }
+  ~Loop() {
+    // A failed test may leave the loop blocked in a receive; end it before the link goes.
+    if (thread.joinable()) {
+      if (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) link.Shutdown();
+      thread.join();
+    }
+  }
+  void Start() {
+    std::promise<void> done;
+    ended = done.get_future();
+    thread = std::thread([this, done = std::move(done)]() mutable {
+      wm.Sense();
+      done.set_value();
+    });
+  }
+  bool Ended() { return ended.wait_for(kGenerous) == std::future_status::ready; }
+  // Sends one frame and waits until the loop has announced a perception after it.
+  bool SendAndAwait(const std::string& message) {
+    const std::uint64_t mark = wm.SenseCount();
+    if (!server.Send(message)) return false;
+    auto waited = std::async(std::launch::async, [this, mark] { wm.WaitForSenseAfter(mark); });
+    return waited.wait_for(kGenerous) == std::future_status::ready;
+  }
+};
+
+}  // namespace
+
+TEST(PerceptionLoop, EachValidMessageIsAnnouncedOnceAndDroppedFramesNotAtAll) {
+  const LogCapture quiet;
+  Loop loop;
+  const std::uint64_t start = loop.wm.SenseCount();
+  loop.Start();
+  ASSERT_TRUE(loop.SendAndAwait("(time (now 1.00))"));
+  EXPECT_FLOAT_EQ(1.00f, loop.wm.currentTime);
+  EXPECT_TRUE(loop.wm.running);
+  // Dropped: empty, unbalanced, oversized. Announced: a stale time (still a perception).
+  ASSERT_TRUE(loop.server.Send(""));
+  ASSERT_TRUE(loop.server.Send("(time (now"));
+  ASSERT_TRUE(loop.server.Send(std::string(ConnectionManager::MAX_MESSAGE_SIZE + 1, 'x')));
+  ASSERT_TRUE(loop.SendAndAwait("(time (now 1.00))(GS (t 5))"));
+  ASSERT_TRUE(loop.SendAndAwait("(time (now 1.04))(GS (t 6))"));
+  EXPECT_FLOAT_EQ(1.04f, loop.wm.currentTime);
+  EXPECT_FLOAT_EQ(6, loop.wm.gameTime);
+  ASSERT_TRUE(loop.server.Close());
+  ASSERT_TRUE(loop.Ended());
+  // Three perceptions and the loop's end.
+  EXPECT_EQ(start + 4, loop.wm.SenseCount());
+  EXPECT_FALSE(loop.wm.running);
+}
+
+TEST(PerceptionLoop, ServerCloseEndsTheLoopAndEveryWaiterReturns) {
+  LogCapture log;
+  Loop loop;
+  loop.Start();
+  ASSERT_TRUE(loop.SendAndAwait("(time (now 3.00))"));
+  std::vector<std::future<void>> waiters;
+  for (int i = 0; i < 3; ++i) {
+    waiters.push_back(std::async(std::launch::async, [&loop] { loop.wm.WaitForNewSense(); }));
+  }
+  ASSERT_TRUE(loop.server.Close());
+  ASSERT_TRUE(loop.Ended());
+  for (auto& waiter : waiters) EXPECT_EQ(std::future_status::ready, waiter.wait_for(kGenerous));
+  EXPECT_TRUE(log.Contains("Oh! Something happened in Sense: "));
+  // A wait that starts after the end returns at once.
+  loop.wm.WaitForNewSense();
+}
+
+TEST(PerceptionLoop, StartUpSeesTheFirstPerceptionEvenIfItComesBeforeTheWait) {
+  const LogCapture quiet;
+  Loop loop;
+  FakeServer::Script script;
+  script.perceptions = {"(time (now 7.00))"};
+  script.startOnFirstFrame = true;  // answers the scene message, as the server does
+  ASSERT_TRUE(loop.server.Play(script));
+  const std::uint64_t mark = loop.wm.SenseCount();
+  loop.Start();
+  loop.link.Send("(scene rsg/agent/nao/nao.rsg)");
+  ASSERT_TRUE(loop.server.WaitForScriptEnd());
+  auto waited = std::async(std::launch::async, [&loop, mark] { loop.wm.WaitForSenseAfter(mark); });
+  ASSERT_EQ(std::future_status::ready, waited.wait_for(kGenerous));
+  EXPECT_FLOAT_EQ(7, loop.wm.currentTime);
+  loop.server.Close();
+}
+
+TEST(PerceptionLoop, StoppingWakesWaitersAndTheLoopEndsAfterTheNextMessage) {
+  const LogCapture quiet;
+  Loop loop;
+  loop.Start();
+  ASSERT_TRUE(loop.SendAndAwait("(time (now 2.00))"));
+  auto waiter = std::async(std::launch::async, [&loop] { loop.wm.WaitForNewSense(); });
+  loop.wm.StopSense();
+  EXPECT_EQ(std::future_status::ready, waiter.wait_for(kGenerous));
+  ASSERT_TRUE(loop.server.Send("(time (now 2.02))"));
+  EXPECT_TRUE(loop.Ended());
+  EXPECT_FALSE(loop.wm.running);
+}
+
+TEST(PerceptionLoop, RestartedLoopAcceptsTheLowerTimesOfARestartedServer) {
+  const LogCapture quiet;
+  Loop loop;
+  loop.Start();
+  ASSERT_TRUE(loop.SendAndAwait("(time (now 500.00))(See (B (pol 1 0 0)))"));
+  ASSERT_TRUE(loop.server.Close());
+  ASSERT_TRUE(loop.Ended());
+  loop.thread.join();
+
+  // The trainers reconnect and start the loop again on the same model.
+  loop.link.Reconnect();
+  ASSERT_TRUE(loop.server.WaitForConnection(2));
+  loop.Start();
+  const std::uint64_t mark = loop.wm.SenseCount();
+  // A server started just now: its clock is still below the 0.05 s of the seen rule.
+  ASSERT_TRUE(loop.server.Send("(time (now 0.02))(GS (t 1))"));
+  auto waited = std::async(std::launch::async, [&loop, mark] { loop.wm.WaitForSenseAfter(mark); });
+  ASSERT_EQ(std::future_status::ready, waited.wait_for(kGenerous));
+  EXPECT_FLOAT_EQ(0.02f, loop.wm.currentTime);
+  EXPECT_FLOAT_EQ(1, loop.wm.gameTime);
+  EXPECT_FALSE(loop.wm.IsSeen(loop.wm.ball));  // the old session's sighting is stale
+  loop.server.Close();
+  EXPECT_TRUE(loop.Ended());
+}

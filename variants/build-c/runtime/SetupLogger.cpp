@@ -1,9 +1,0 @@
-#include "runtime/SetupLogger.h"
-
-#include "runtime/Logger.h"
-
-// Build C starts as build A does: warnings and errors from the first line on.
-void SetupLogger() {
-  Log.addLogLevel(1);
-  Log.addLogLevel(2);
-}
