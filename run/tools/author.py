@@ -1,0 +1,483 @@
+#!/usr/bin/env python3
+"""Writes every run-time data file of the run directory from the parameters below.
+
+    python3 run/tools/author.py            # rewrites the files under run/
+    python3 run/tools/author.py --check    # fails when a file differs from what it would write
+
+Nothing here is part of the programs. Angles are degrees in the robot's joint frame as the
+server reports them; a trajectory row is played once per 20 ms cycle, and the player drives
+every joint at (row angle + bias - measured angle) x gain / 100 radians per second.
+
+Sign conventions of the simulated Nao, as measured on the server:
+- hip pitch (joints 8, 18) positive swings the thigh forward, knee (9, 19) negative bends it,
+  ankle pitch (10, 20) positive tilts the shank forward over the foot; a foot stays parallel
+  to the torso's sole plane when ankle = -(hip + knee).
+- hip roll (7, 17) and ankle roll (11, 21) positive turn the leg towards the robot's left
+  (+y); a foot stays flat when ankle roll = -hip roll.
+- shoulder pitch (2, 12) at 0 points the arm forward, -90 down along the body; shoulder roll
+  (3, 13) spreads the arm away from the body with -95..0 on the right and 0..95 on the left.
+"""
+
+import argparse
+import math
+import os
+import sys
+
+# ---------------------------------------------------------------------------------------
+# Joints
+
+NAMES = [
+    "NAO_HEAD_NECK", "NAO_NECK_TORSO",
+    "NAO_RIGHT_TORSO_SHOULDER", "NAO_RIGHT_SHOULDER_UARM", "NAO_RIGHT_UARM_ELBOW",
+    "NAO_RIGHT_ELBOW_LARM", "NAO_RIGHT_TORSO_HIP1", "NAO_RIGHT_HIP1_HIP2",
+    "NAO_RIGHT_HIP2_THIGH", "NAO_RIGHT_THIGH_SHANK", "NAO_RIGHT_SHANK_ANKLE",
+    "NAO_RIGHT_ANKLE_FOOT",
+    "NAO_LEFT_TORSO_SHOULDER", "NAO_LEFT_SHOULDER_UARM", "NAO_LEFT_UARM_ELBOW",
+    "NAO_LEFT_ELBOW_LARM", "NAO_LEFT_TORSO_HIP1", "NAO_LEFT_HIP1_HIP2",
+    "NAO_LEFT_HIP2_THIGH", "NAO_LEFT_THIGH_SHANK", "NAO_LEFT_SHANK_ANKLE",
+    "NAO_LEFT_ANKLE_FOOT",
+]
+LIMITS = [(-45, 45), (-120, 120),
+          (-120, 120), (-95, 1), (-120, 120), (-1, 90), (-90, 1), (-45, 25), (-25, 100),
+          (-130, 1), (-45, 75), (-25, 45),
+          (-120, 120), (-1, 95), (-120, 120), (-90, 1), (-90, 1), (-25, 45), (-25, 100),
+          (-130, 1), (-45, 75), (-45, 25)]
+INDEX_TO_JOINT = [2, 12, 3, 13, 4, 14, 5, 15, 6, 16, 7, 17, 8, 18, 9, 19, 10, 20, 11, 21]
+
+# Joint numbers by side: R[...] and L[...] with the same key are twins.
+R = dict(sh_pitch=2, sh_roll=3, el_yaw=4, el_roll=5, hip_yaw=6, hip_roll=7, hip=8, knee=9,
+         ankle=10, ankle_roll=11)
+L = dict(sh_pitch=12, sh_roll=13, el_yaw=14, el_roll=15, hip_yaw=16, hip_roll=17, hip=18,
+         knee=19, ankle=20, ankle_roll=21)
+# The joints the external optimiser's stream sets; the bias leaves them alone.
+STREAM_JOINTS = (8, 18, 9, 19, 10, 20)
+
+
+def posture(**sides):
+    """A full posture from named values; `both_x` sets the twins alike, `left_x`/`right_x`
+    one side. Every joint not named is 0."""
+    p = [0.0] * 22
+    for key, value in sides.items():
+        side, _, part = key.partition("_")
+        if side in ("both", "left"):
+            p[L[part]] = float(value)
+        if side in ("both", "right"):
+            p[R[part]] = float(value)
+        if side not in ("both", "left", "right"):
+            raise KeyError(key)
+    return p
+
+
+def mirror(p):
+    """The left-right mirror of a posture: twins swap, and the roll and yaw joints change
+    sign (they turn towards the other side)."""
+    q = [0.0] * 22
+    for part in R:
+        sign = -1.0 if part in ("sh_roll", "el_yaw", "el_roll", "hip_roll", "ankle_roll") else 1.0
+        q[L[part]] = sign * p[R[part]]
+        q[R[part]] = sign * p[L[part]]
+    return q
+
+
+def blend(a, b, t):
+    return [x + (y - x) * t for x, y in zip(a, b)]
+
+
+def keyframes(start, frames):
+    """Rows from `start` through each (posture, rows) frame, eased in and out."""
+    rows, current = [], start
+    for target, count in frames:
+        for i in range(1, count + 1):
+            t = i / count
+            rows.append(blend(current, target, 0.5 - 0.5 * math.cos(math.pi * t)))
+        current = target
+    return rows
+
+
+# ---------------------------------------------------------------------------------------
+# Postures
+
+ZERO = [0.0] * 22
+
+# Stance: knees a little bent, arms down and slightly spread so the hands clear the hips.
+IDLE_CROUCH = 25.0
+IDLE = posture(both_hip=IDLE_CROUCH, both_knee=-2 * IDLE_CROUCH, both_ankle=IDLE_CROUCH,
+               both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12)
+
+# Lying on the back: legs straight, arms down along the body.
+STRAIGHT = posture(both_sh_pitch=-90, left_sh_roll=5, right_sh_roll=-5)
+
+# Lying on a side: arms up past the head and the hips bent make a body that cannot rest on
+# its side, so it rolls onto its front or back.
+CROSS = posture(both_sh_pitch=90, left_sh_roll=60, right_sh_roll=-60, both_hip=60)
+
+# Goalie dive to the right: both legs swing to the robot's left under the body and the arms
+# reach out to the right, so the torso drops to the right.
+FALL_RIGHT = posture(both_hip_roll=25, left_hip_roll=40, both_ankle_roll=0,
+                     right_sh_pitch=0, right_sh_roll=-90, left_sh_pitch=-90,
+                     both_hip=10, both_knee=-20, both_ankle=10)
+FALL_LEFT = mirror(FALL_RIGHT)
+
+
+# ---------------------------------------------------------------------------------------
+# Gaits: one parametric step cycle for walking, turning, side steps and circling.
+
+def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_CROUCH,
+         lean=0.0, arm_swing=0.0):
+    """One continuous step cycle of `period` rows starting at the stance.
+
+    step: hip pitch amplitude (degrees) that moves both feet forward (reversed play walks
+    backward); turn: extra hip pitch amplitude, left leg forward while the right goes back,
+    turning clockwise; side: hip roll amplitude of the swing leg, stepping to the right;
+    lift: knee bend of the swing leg; sway: hip roll that moves the torso over the stance
+    foot; lean: hip pitch added to both legs (torso forward)."""
+    rows = []
+    for i in range(period):
+        phi = 2 * math.pi * i / period
+        p = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12)
+        # The left leg swings while sin(phi) > 0, the right one half a cycle later.
+        for side_name, joints, phase in (("left", L, phi), ("right", R, phi + math.pi)):
+            swing = max(0.0, math.sin(phase))
+            forward = (step + (turn if side_name == "left" else -turn)) * -math.cos(phase)
+            knee = -2 * crouch - lift * swing
+            hip = crouch + lean + forward + lift * swing / 2
+            p[joints["hip"]] = hip
+            p[joints["knee"]] = knee
+            p[joints["ankle"]] = -(hip - lean + knee)
+            # Side step: each swing leg reaches to the right, the right one opening outwards
+            # and the left one closing after it.
+            roll = -side * swing
+            p[joints["hip_roll"]] = roll
+            p[joints["ankle_roll"]] = -roll
+            p[joints["sh_pitch"]] = -90 - arm_swing * forward
+        # Sway: the torso moves over the stance foot; with the left leg in the air the
+        # feet go to the left (positive roll).
+        s = sway * math.sin(phi)
+        for joints in (L, R):
+            p[joints["hip_roll"]] += s
+            p[joints["ankle_roll"]] -= s
+        rows.append(p)
+    return rows
+
+
+WALK = dict(period=24, step=9.0, lift=22.0, sway=7.0, lean=4.0, arm_swing=1.0)
+TURN = dict(period=24, turn=8.0, lift=20.0, sway=7.0)
+UTURN = dict(period=24, turn=-6.0, side=6.0, lift=20.0, sway=7.0)
+SIDE = dict(period=24, side=8.0, lift=20.0, sway=7.0)
+
+
+# ---------------------------------------------------------------------------------------
+# One-shot motions
+
+def kick_right():
+    """Right-foot kick from Idle back to Idle: weight onto the left leg, lift, draw back,
+    swing through, and back. KickLeft is its mirror."""
+    shift = 14.0
+    weight_left = blend(IDLE, IDLE, 0)
+    # Feet to the robot's right puts the torso over the left foot.
+    for j in (R, L):
+        weight_left[j["hip_roll"]] = -shift
+        weight_left[j["ankle_roll"]] = shift
+    lifted = list(weight_left)
+    lifted[R["hip"]] = IDLE_CROUCH + 15
+    lifted[R["knee"]] = -2 * IDLE_CROUCH - 30
+    lifted[R["ankle"]] = -(lifted[R["hip"]] + lifted[R["knee"]])
+    back = list(lifted)
+    back[R["hip"]] = -10
+    back[R["knee"]] = -70
+    back[R["ankle"]] = 30
+    through = list(lifted)
+    through[R["hip"]] = 60
+    through[R["knee"]] = -10
+    through[R["ankle"]] = -10
+    rows = keyframes(IDLE, [(weight_left, 40), (lifted, 20), (back, 15), (through, 6),
+                            (through, 6), (lifted, 20), (weight_left, 20), (IDLE, 40)])
+    return rows
+
+
+def side_kick_right():
+    """Kicks a ball beside the right foot out to the right: weight on the left leg, then the
+    right leg swings outwards."""
+    shift = 14.0
+    weight_left = list(IDLE)
+    for j in (R, L):
+        weight_left[j["hip_roll"]] = -shift
+        weight_left[j["ankle_roll"]] = shift
+    lifted = list(weight_left)
+    lifted[R["knee"]] = -2 * IDLE_CROUCH - 25
+    lifted[R["hip"]] = IDLE_CROUCH + 12
+    lifted[R["ankle"]] = -(lifted[R["hip"]] + lifted[R["knee"]])
+    inside = list(lifted)
+    inside[R["hip_roll"]] = 10
+    outside = list(lifted)
+    outside[R["hip_roll"]] = -40
+    return keyframes(IDLE, [(weight_left, 40), (lifted, 20), (inside, 15), (outside, 6),
+                            (outside, 6), (lifted, 20), (weight_left, 20), (IDLE, 40)])
+
+
+def kick_start():
+    """A kick-off tap: a short forward push of the right foot without a draw-back."""
+    shift = 12.0
+    weight_left = list(IDLE)
+    for j in (R, L):
+        weight_left[j["hip_roll"]] = -shift
+        weight_left[j["ankle_roll"]] = shift
+    lifted = list(weight_left)
+    lifted[R["hip"]] = IDLE_CROUCH + 10
+    lifted[R["knee"]] = -2 * IDLE_CROUCH - 20
+    lifted[R["ankle"]] = -(lifted[R["hip"]] + lifted[R["knee"]])
+    tap = list(lifted)
+    tap[R["hip"]] = 45
+    tap[R["knee"]] = -30
+    tap[R["ankle"]] = -15
+    return keyframes(IDLE, [(weight_left, 35), (lifted, 15), (tap, 10), (lifted, 15),
+                            (weight_left, 15), (IDLE, 35)])
+
+
+def stand_front():
+    """From lying face down (in Idle) to standing: arms push the chest up, the legs come in
+    under the body, and the body rises over the feet."""
+    push = posture(both_sh_pitch=0, left_sh_roll=10, right_sh_roll=-10,
+                   both_hip=25, both_knee=-50, both_ankle=25)
+    tuck = posture(both_sh_pitch=0, left_sh_roll=10, right_sh_roll=-10,
+                   both_hip=100, both_knee=-130, both_ankle=60)
+    squat = posture(both_sh_pitch=-60, left_sh_roll=10, right_sh_roll=-10,
+                    both_hip=100, both_knee=-130, both_ankle=70)
+    rise = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12,
+                   both_hip=60, both_knee=-100, both_ankle=50)
+    return keyframes(IDLE, [(push, 40), (tuck, 60), (squat, 40), (rise, 60), (IDLE, 60),
+                            (IDLE, 20)])
+
+
+def stand_back():
+    """From lying on the back (in Straight) to standing: the arms push the torso up to
+    sitting, the legs fold in, the body leans over the feet and rises."""
+    prop = posture(both_sh_pitch=-120, left_sh_roll=10, right_sh_roll=-10,
+                   both_hip=60, both_knee=-30)
+    sit = posture(both_sh_pitch=-120, left_sh_roll=10, right_sh_roll=-10,
+                  both_hip=100, both_knee=-130, both_ankle=45)
+    over = posture(both_sh_pitch=0, left_sh_roll=10, right_sh_roll=-10,
+                   both_hip=100, both_knee=-130, both_ankle=75)
+    rise = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12,
+                   both_hip=60, both_knee=-100, both_ankle=50)
+    return keyframes(STRAIGHT, [(prop, 40), (sit, 50), (over, 40), (rise, 60), (IDLE, 60),
+                                (IDLE, 20)])
+
+
+# ---------------------------------------------------------------------------------------
+# Writers
+
+def check_row(name, row):
+    for j in range(2, 22):
+        lo, hi = LIMITS[j]
+        v = row[j]
+        if not (math.isfinite(v) and lo <= v <= hi):
+            raise ValueError(f"{name}: joint {j} ({NAMES[j]}) at {v} outside {lo}..{hi}")
+
+
+def clamp(row):
+    return [min(max(v, LIMITS[j][0]), LIMITS[j][1]) for j, v in enumerate(row)]
+
+
+def fmt(v):
+    text = f"{v:.2f}".rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "") else text
+
+
+def line(row):
+    return " ".join(fmt(row[j]) for j in INDEX_TO_JOINT)
+
+
+def trj_text(name, rows, continuous, bias=None):
+    bias = bias if bias is not None else ZERO
+    if not rows:
+        raise ValueError(f"{name}: no rows")
+    if continuous and len(rows) > 1000:
+        raise ValueError(f"{name}: a continuous trajectory holds at most 1000 rows")
+    if not continuous:
+        # The player sends zeros in place of the last row: repeat the final one.
+        rows = rows + [rows[-1]]
+    for r in rows:
+        check_row(name, r)
+    out = [name, str(len(rows)), "1" if continuous else "0", line(bias)]
+    out += [line(r) for r in rows]
+    return "\n".join(out) + "\n"
+
+
+def jst_text(name, row):
+    check_row(name, row)
+    return f"{name}\n{line(row)}\n"
+
+
+def state_block(name, row):
+    """A posture as the console saves it: legs and arms, no head (the player drives it)."""
+    out = ["(State", f"   (name {name})"]
+    for j in range(2, 22):
+        out.append(f"   ({NAMES[j]} (axis1 {fmt(row[j])}))")
+    out.append(")")
+    return "\n".join(out) + "\n"
+
+
+def transition_block(src, dst, rate):
+    """One step: every leg and arm joint at `rate` (the executor drives four times it);
+    the targets come from the destination posture."""
+    out = [f"(Transition (From {src}) (To {dst})", f"   (SetParam $rate {rate})",
+           "   (Step (name move)"]
+    for j in range(2, 22):
+        out.append(f"      ({NAMES[j]} (rates $rate))")
+    out += ["   )", ")"]
+    return "\n".join(out) + "\n"
+
+
+# ---------------------------------------------------------------------------------------
+# The files
+
+TRAJECTORY_DIR = "Actions/data"
+
+
+def build():
+    """Every file as {path relative to run/: text}."""
+    files = {}
+    traj = []
+
+    def trj(name, rows, continuous, bias=None):
+        path = f"{TRAJECTORY_DIR}/{name}.trj"
+        files[path] = trj_text(name, [clamp(r) for r in rows], continuous, bias)
+        traj.append(path)
+
+    def jst(name, row):
+        path = f"{TRAJECTORY_DIR}/{name}.jst"
+        files[path] = jst_text(name, row)
+        traj.append(path)
+
+    trj("Walk", gait(**WALK), True)
+    trj("TurnRight", gait(**TURN), True)
+    trj("UTurnRight", gait(**UTURN), True)
+    trj("SideRight", gait(**SIDE), True)
+    right = kick_right()
+    trj("KickRight", right, False)
+    trj("KickLeft", [mirror(r) for r in right], False)
+    side = side_kick_right()
+    trj("KickSideRight", side, False)
+    trj("KickSideLeft", [mirror(r) for r in side], False)
+    trj("KickStart", kick_start(), False)
+    trj("StandBack", stand_back(), False)
+    trj("StandFront", stand_front(), False)
+    jst("Zero", ZERO)
+    jst("Idle", IDLE)
+    jst("Straight", STRAIGHT)
+    jst("Cross", CROSS)
+    jst("FallRight", FALL_RIGHT)
+    jst("FallLeft", FALL_LEFT)
+    bias = [0.0 if j in STREAM_JOINTS else IDLE[j] for j in range(22)]
+    trj("Bias", [bias], True)
+    files[f"{TRAJECTORY_DIR}/trajectory_datafiles.list"] = "\n".join(traj) + "\n"
+
+    # The state-based set: nothing plays it, but both of its names bind.
+    sb_postures = [("Stand", IDLE), ("Low", posture(both_hip=45, both_knee=-90, both_ankle=45,
+                                                     both_sh_pitch=-90, left_sh_roll=12,
+                                                     right_sh_roll=-12)),
+                   ("Upright", STRAIGHT)]
+    files[f"{TRAJECTORY_DIR}/postures.st"] = (
+        "// Postures of the state-based motion set, as the console saves them.\n"
+        + "\n".join(state_block(n, p) for n, p in sb_postures))
+    files[f"{TRAJECTORY_DIR}/transitions.trans"] = (
+        "// Transitions between the state-based postures; rates in radians per second.\n"
+        + "\n".join(transition_block(a, b, r) for a, b, r in
+                    [("Upright", "Stand", 0.3), ("Stand", "Low", 0.3), ("Low", "Stand", 0.3),
+                     ("Stand", "Upright", 0.3)]))
+    files[f"{TRAJECTORY_DIR}/actions.act"] = (
+        "// reset: from any of the postures back to the stance, once.\n"
+        "(Action\n   (name reset)\n   (Init (Type runonce) (state (name Upright)))\n"
+        "   (Acting (state (name Stand)))\n)\n\n"
+        "// walk: a knee-bend cycle that loops until stopped.\n"
+        "(Action\n   (name walk)\n   (Acting\n      (state (name Stand) (starter true))\n"
+        "      (state (name Low))\n   )\n)\n")
+    files[f"{TRAJECTORY_DIR}/datafiles.list"] = "\n".join(
+        f"{TRAJECTORY_DIR}/{n}" for n in ("postures.st", "transitions.trans", "actions.act")) + "\n"
+
+    files["formations.conf"] = formations_text()
+    files["test.txt"] = "0 -10 10 5\n1 0 90 10\n2 -45 45 15\n3 0 0 1\n"
+    files["options.cfg"] = (
+        "# The player's options, \"name = value\". sync-mode must match the server: 1 answers\n"
+        "# every perception with (syn), as a server in sync mode needs; 0 for a real-time one.\n"
+        "sync-mode = 0\n")
+    return files
+
+
+# Formations: six homes (x, y) for player indexes 0 to 5 (index 0 is the goalie), their
+# types, and nine type records (attrX, attrY, behindBall, minX, maxX). Type i's maxX also
+# caps player index i, so the records are laid out per index as well as per type.
+FORMATIONS = {
+    2: dict(home=[(-8.5, 0), (-6, 2.5), (-6, -2.5), (-3.5, 0), (-2.5, 3.5), (-2.5, -3.5)],
+            types=[1, 2, 3, 3, 4, 4]),
+    3: dict(home=[(-8.5, 0), (-7, 1.5), (-7, -1.5), (-5, 0), (-4, 3), (-4, -3)],
+            types=[1, 2, 3, 3, 4, 4]),
+    4: dict(home=[(-8.5, 0), (-5, 2), (-5, -2), (-2.5, 0), (-2, 3.5), (-2, -3.5)],
+            types=[1, 2, 3, 3, 4, 4]),
+}
+# Per record i: attrX, attrY, behindBall, minX, maxX. Record i is the record of type i and
+# its maxX also caps player index i: record 0 (no player has type 0) holds the goalie back,
+# record 1 (the goalie's type) has a field player's cap for index 1.
+TYPES = {
+    2: [(0.0, 0.0, 0, -9, -7), (0.1, 0.1, 1, -9, 2), (0.5, 0.5, 1, -8, 6),
+        (0.5, 0.3, 1, -8, 5), (0.6, 0.4, 0, -6, 8), (0.5, 0.4, 0, -6, 8),
+        (0.5, 0.5, 0, -9, 9), (0.5, 0.5, 0, -9, 9), (0.5, 0.5, 0, -9, 9)],
+    3: [(0.0, 0.0, 0, -9, -7.5), (0.1, 0.1, 1, -9, 0), (0.4, 0.5, 1, -8.5, 4),
+        (0.4, 0.3, 1, -8.5, 3), (0.5, 0.4, 0, -7, 6), (0.5, 0.4, 0, -7, 6),
+        (0.5, 0.5, 0, -9, 9), (0.5, 0.5, 0, -9, 9), (0.5, 0.5, 0, -9, 9)],
+    4: [(0.0, 0.0, 0, -9, -6.5), (0.1, 0.1, 1, -9, 4), (0.6, 0.5, 1, -6, 7),
+        (0.6, 0.3, 1, -6, 6), (0.7, 0.4, 0, -4, 8.5), (0.6, 0.4, 0, -4, 8.5),
+        (0.5, 0.5, 0, -9, 9), (0.5, 0.5, 0, -9, 9), (0.5, 0.5, 0, -9, 9)],
+}
+
+
+def formations_text():
+    out = ["# Formations: a block per formation, nine lines each:",
+           "# number; home x of player indexes 0-5; home y; player types;",
+           "# attrX, attrY, behindBall, minX, maxX of types 0-8.",
+           "# 2: the ball between x -3 and 3 (and at start), 3: ball x < -3, 4: ball x > 3.",
+           "# Index 0 is the goalie (type 1). Type record i's maxX also caps player index i."]
+    for number in (2, 3, 4):
+        f, t = FORMATIONS[number], TYPES[number]
+        out.append("")
+        out.append(str(number))
+        out.append(" ".join(fmt(x) for x, _ in f["home"]))
+        out.append(" ".join(fmt(y) for _, y in f["home"]))
+        out.append(" ".join(str(v) for v in f["types"]))
+        for k, as_int in ((0, False), (1, False), (2, True), (3, False), (4, False)):
+            out.append(" ".join(str(int(r[k])) if as_int else fmt(r[k]) for r in t))
+    return "\n".join(out) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true",
+                        help="compare with the files on disk instead of writing them")
+    parser.add_argument("--run-dir", default=os.path.join(os.path.dirname(__file__), ".."))
+    args = parser.parse_args()
+    files = build()
+    stale = []
+    for rel, text in sorted(files.items()):
+        path = os.path.join(args.run_dir, rel)
+        if args.check:
+            try:
+                with open(path, newline="") as f:
+                    if f.read() != text:
+                        stale.append(rel)
+            except FileNotFoundError:
+                stale.append(rel)
+        else:
+            os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+            with open(path, "w", newline="\n") as f:
+                f.write(text)
+    if stale:
+        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    if not args.check:
+        print(f"wrote {len(files)} files under {os.path.normpath(args.run_dir)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
