@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Acceptance runs of the shipped motions on the real simulation server.
+
+    SIM_PREFIX=/path/to/server/prefix python3 tests/acceptance/run_acceptance.py [scenario ...]
+        [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
+
+Scenarios: stand, walk, walkback, turn, turnback, kickleft, kickright, getupfront,
+getupback, diveright, diveleft (default: all). Each run starts a fresh server (18 x 12 field,
+sync mode, ground truth, no beam noise) and one robot driven by simdriver.py, and prints
+one line per run and a summary with the mean and the worst figure. Without an installed
+server (SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
+"""
+
+import argparse
+import math
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import simdriver  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+RUN_DIR = os.path.join(ROOT, "run")
+SIMSERVER = os.environ.get("SIMSERVER", "/work/shared/sim/simserver.sh")
+
+
+def start_standing(robot, x=-3.0, y=0.0, angle=0.0):
+    """Beams the robot and brings it to Idle; the seconds Idle took, or None."""
+    robot.cycle()
+    robot.wait(0.1)
+    # Before kick-off a beam places the robot upright; waking it takes a joint moving.
+    robot.queued = f"(beam {x} {y} {angle})"
+    robot.cycle()
+    robot.goto_state("Zero", 10, 5, limit=3)
+    robot.wait(0.5)
+    return robot.goto_state("Idle", 10, 2, limit=5)
+
+
+def frame_delta(p0, h0, p1):
+    """Displacement p1 - p0 in the robot's frame at the start: forward, left."""
+    dx, dy = p1[0] - p0[0], p1[1] - p0[1]
+    c, s = math.cos(math.radians(h0)), math.sin(math.radians(h0))
+    return dx * c + dy * s, -dx * s + dy * c
+
+
+def watch(robot, seconds, track):
+    """Runs `seconds`, recording whether the robot ever fell."""
+    fell = False
+    for _ in range(int(seconds / 0.02)):
+        robot.cycle()
+        if robot.fall_state() != 0 or (robot.pos and robot.pos[2] < 0.35):
+            fell = True
+        track.append((robot.pos, robot.heading))
+    return fell
+
+
+def scenario_stand(robot, trainer):
+    took = start_standing(robot)
+    ok_idle = took is not None and took <= 3
+    low = 9.0
+    fell = False
+    for _ in range(int(60 / 0.02)):
+        robot.cycle()
+        if robot.fall_state() != 0:
+            fell = True
+        if robot.pos:
+            low = min(low, robot.pos[2])
+    ok = ok_idle and not fell and low >= 0.45
+    return ok, {"idle_s": took if took is not None else float("inf"), "min_head_z": low}
+
+
+def walk_like(robot, name, gain, seconds, forward):
+    start_standing(robot)
+    robot.wait(0.5)
+    p0, h0 = robot.pos, robot.heading
+    robot.player.request(name, gain, forward)
+    track = []
+    fell = watch(robot, seconds, track)
+    p1, h1 = robot.pos, robot.heading
+    fwd, left = frame_delta(p0, h0, p1)
+    return fell, fwd, left, simdriver.wrap(h1 - h0)
+
+
+def scenario_walk(robot, trainer):
+    fell, fwd, left, _ = walk_like(robot, "Walk", 45, 10, True)
+    return (not fell and fwd >= 1.5 and abs(left) <= 0.5), {"forward_m": fwd, "side_m": left,
+                                                             "fell": fell}
+
+
+def scenario_walkback(robot, trainer):
+    fell, fwd, left, _ = walk_like(robot, "Walk", 45, 10, False)
+    return (not fell and -fwd >= 0.5), {"backward_m": -fwd, "side_m": left, "fell": fell}
+
+
+def scenario_turn(robot, trainer):
+    fell, fwd, left, turned = walk_like(robot, "TurnRight", 25, 5, True)
+    drift = math.hypot(fwd, left)
+    return (not fell and -turned >= 45 and drift <= 0.3), {"clockwise_deg": -turned,
+                                                            "drift_m": drift, "fell": fell}
+
+
+def scenario_turnback(robot, trainer):
+    fell, fwd, left, turned = walk_like(robot, "TurnRight", 25, 5, False)
+    drift = math.hypot(fwd, left)
+    return (not fell and turned >= 45 and drift <= 0.3), {"ccw_deg": turned, "drift_m": drift,
+                                                           "fell": fell}
+
+
+def kick(robot, trainer, name, foot_y):
+    start_standing(robot)
+    trainer.send("(playMode PlayOn)")
+    robot.wait(0.3)
+    p, h = robot.pos, robot.heading
+    c, s = math.cos(math.radians(h)), math.sin(math.radians(h))
+    # The ball 0.2 m before the foot; the feet are 0.055 m to each side of the torso.
+    bx = p[0] + 0.2 * c - foot_y * s
+    by = p[1] + 0.2 * s + foot_y * c
+    trainer.send(f"(ball (pos {bx:.3f} {by:.3f} 0.042) (vel 0 0 0))")
+    robot.wait(1.0)
+    b0 = robot.ball
+    robot.run_once(name, 100)
+    robot.wait(3.0)
+    b1 = robot.ball
+    dist = math.hypot(b1[0] - b0[0], b1[1] - b0[1])
+    direction = simdriver.wrap(math.degrees(math.atan2(b1[1] - b0[1], b1[0] - b0[0])) - h)
+    up = robot.upright()
+    ok = dist >= 1.5 and abs(direction) <= 30 and up
+    return ok, {"ball_m": dist, "dir_deg": direction, "upright": up}
+
+
+def scenario_kickleft(robot, trainer):
+    return kick(robot, trainer, "KickLeft", 0.055)
+
+
+def scenario_kickright(robot, trainer):
+    return kick(robot, trainer, "KickRight", -0.055)
+
+
+def get_up(robot, ankle):
+    start_standing(robot)
+    robot.player.stop_action()
+    robot.wait(0.2)
+    # Both ankle pitches to +-45 degrees, the rest held at Zero: the robot tips over.
+    robot.player.request("Zero", 40)
+    for _ in range(150):
+        a = (robot.angles[10] + robot.angles[20]) / 2
+        robot.extra = {10: (ankle - robot.angles[10]) * 0.3, 20: (ankle - robot.angles[20]) * 0.3}
+        del a
+        robot.cycle()
+    robot.extra = {}
+    robot.player.stop_action()
+    robot.wait(1.0)
+    lying = robot.fall_state()
+    start = robot.steps
+    stood_since = None
+    while (robot.steps - start) * 0.02 < 15:
+        robot.get_up_if_needed()
+        robot.cycle()
+        if robot.upright():
+            stood_since = stood_since if stood_since is not None else robot.steps
+            if (robot.steps - stood_since) * 0.02 >= 2:
+                break
+        else:
+            stood_since = None
+    took = (stood_since - start) * 0.02 if stood_since is not None else float("inf")
+    ok = stood_since is not None and (robot.steps - stood_since) * 0.02 >= 2 and took <= 15
+    return ok, {"lying_state": lying, "up_s": took}
+
+
+def scenario_getupfront(robot, trainer):
+    return get_up(robot, 45)
+
+
+def scenario_getupback(robot, trainer):
+    return get_up(robot, -45)
+
+
+def dive(robot, trainer, name, side):
+    start_standing(robot)
+    robot.wait(0.5)
+    p0, h0 = robot.pos, robot.heading
+    took = robot.goto_state(name, 30, 5, limit=5)
+    robot.wait(2.0)
+    _, left = frame_delta(p0, h0, robot.pos)
+    moved = side * left
+    start = robot.steps
+    up = False
+    while (robot.steps - start) * 0.02 < 30:
+        robot.get_up_if_needed()
+        robot.cycle()
+        if robot.upright():
+            robot.wait(2.0)
+            if robot.upright():
+                up = True
+                break
+    ok = took is not None and took <= 2 and moved >= 0.3 and up
+    return ok, {"posture_s": took if took is not None else float("inf"), "side_m": moved,
+                "up": up}
+
+
+def scenario_diveright(robot, trainer):
+    return dive(robot, trainer, "FallRight", -1)
+
+
+def scenario_diveleft(robot, trainer):
+    return dive(robot, trainer, "FallLeft", 1)
+
+
+def authored(changes):
+    """The files author.py would write with some of its parameters changed."""
+    sys.path.insert(0, os.path.join(ROOT, "run", "tools"))
+    import author
+    for change in changes:
+        key, _, value = change.partition("=")
+        name, _, field = key.partition(".")
+        if field:
+            getattr(author, name)[field] = float(value)
+        else:
+            setattr(author, name, float(value))
+    return author.build()
+
+
+SCENARIOS = ["stand", "walk", "walkback", "turn", "turnback", "kickleft", "kickright",
+             "getupfront", "getupback", "diveright", "diveleft"]
+
+
+def one_run(args, name):
+    server = simdriver.Server(args.prefix, args.agent_port, args.monitor_port, args.rundir,
+                              SIMSERVER)
+    robot = trainer = None
+    try:
+        robot = simdriver.Robot(args.agent_port, args.files)
+        trainer = simdriver.Trainer(args.monitor_port)
+        return globals()["scenario_" + name](robot, trainer)
+    finally:
+        for closer in (robot, trainer):
+            if closer is not None:
+                try:
+                    closer.close()
+                except OSError:
+                    pass
+        server.stop()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("scenarios", nargs="*", default=SCENARIOS)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--agent-port", type=int, default=3160)
+    parser.add_argument("--monitor-port", type=int, default=3260)
+    parser.add_argument("--rundir", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
+                                                         "vendrik-acceptance"))
+    parser.add_argument("--run-dir", default=RUN_DIR, help="the run directory to test")
+    parser.add_argument("--author", action="append", default=[], metavar="NAME.KEY=VALUE",
+                        help="play what run/tools/author.py writes with this parameter "
+                             "changed (e.g. WALK.step=10) instead of the files on disk")
+    args = parser.parse_args()
+    args.files = authored(args.author) if args.author else simdriver.read_run_dir(args.run_dir)
+    args.prefix = os.environ.get("SIM_PREFIX", "")
+    if not args.prefix or not os.path.exists(os.path.join(args.prefix, "bin", "rcssserver3d")):
+        print("skipped: no simulation server installed (set SIM_PREFIX)")
+        return 0
+    failed = 0
+    for name in args.scenarios:
+        results = []
+        for run in range(args.runs):
+            try:
+                ok, figures = one_run(args, name)
+            except (OSError, RuntimeError, ConnectionError, TypeError) as error:
+                ok, figures = False, {"error": str(error)}
+            results.append((ok, figures))
+            shown = " ".join(f"{k}={v:.2f}" if isinstance(v, float) else f"{k}={v}"
+                             for k, v in figures.items())
+            print(f"{name} run {run + 1}: {'pass' if ok else 'FAIL'} {shown}", flush=True)
+        passes = sum(1 for ok, _ in results if ok)
+        keys = [k for k, v in results[0][1].items() if isinstance(v, float)]
+        summary = []
+        for k in keys:
+            values = [f[k] for _, f in results if isinstance(f.get(k), float)]
+            if values:
+                summary.append(f"{k} mean {statistics.mean(values):.2f} "
+                               f"min {min(values):.2f} max {max(values):.2f}")
+        print(f"== {name}: {passes}/{len(results)} passed; " + "; ".join(summary), flush=True)
+        failed += passes < len(results)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
