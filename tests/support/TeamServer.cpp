@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double DEG = 3.14159265358979323846 / 180;
 constexpr std::uint32_t MAX_CLIENT_FRAME = 1u << 20;
 constexpr std::size_t MAX_SAY = 20;
 constexpr float CAMERA_HEIGHT = 0.54f;
@@ -468,7 +467,7 @@ void TeamServer::SendCycle() {
     for (auto& c : clients_) {
       if (c->closed || !c->joined) continue;
       for (std::size_t j = 0; j < c->anglesDeg.size(); ++j) {
-        c->anglesDeg[j] += static_cast<float>(c->ratesRadS[j] * CYCLE_S / DEG);
+        c->anglesDeg[j] += static_cast<float>(c->ratesRadS[j] * CYCLE_S * RAD_TO_DEG);
       }
       for (auto& capacity : c->hearCapacity) capacity.second = std::min(2, capacity.second + 1);
       const std::vector<std::string> hear = HearItems(*c);
@@ -509,7 +508,7 @@ std::vector<std::string> TeamServer::HearItems(Client& client) {
     if (capacity < 2) continue;
     capacity -= 2;
     const Vector3D towards = OwnFrame(client, p.position) - OwnFrame(client, client.position);
-    const double direction = std::atan2(towards.y, towards.x) / DEG;
+    const double direction = std::atan2(towards.y, towards.x) * RAD_TO_DEG;
     items.push_back("(hear " + p.team + " " + Fixed2(gameTime_) + " " + Fixed2(direction) + " " + p.text + ")");
   }
   return items;
