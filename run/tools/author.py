@@ -8,7 +8,8 @@ Nothing here is part of the programs. Angles are degrees in the robot's joint fr
 server reports them; a trajectory row is played once per 20 ms cycle, and the player drives
 every joint at (row angle + bias - measured angle) x gain / 100 radians per second.
 
-Sign conventions of the simulated Nao, as measured on the server:
+Sign conventions of the simulated Nao as these motions use them (the walk, the turn and the
+falls were checked on the server; the arm and get-up postures are not yet proven):
 - hip pitch (joints 8, 18) positive swings the thigh forward, knee (9, 19) negative bends it,
   ankle pitch (10, 20) positive tilts the shank forward over the foot; a foot stays parallel
   to the torso's sole plane when ankle = -(hip + knee).
@@ -123,15 +124,18 @@ FALL_LEFT = mirror(FALL_RIGHT)
 # Gaits: one parametric step cycle for walking, turning, side steps and circling.
 
 def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_CROUCH,
-         lean=0.0, arm_swing=0.0):
+         lean=0.0, arm_swing=0.0, yaw=0.0, yaw_leg=1.0, yaw_pitch=0.0):
     """One continuous step cycle of `period` rows starting at the stance.
 
     step: hip pitch amplitude (degrees) that moves both feet forward (reversed play walks
     backward); turn: extra hip pitch amplitude, left leg forward while the right goes back,
     turning clockwise; side: hip roll amplitude of the swing leg, stepping to the right;
     lift: knee bend of the swing leg; sway: hip roll that moves the torso over the stance
-    foot; lean: hip pitch added to both legs (torso forward)."""
+    foot; lean: hip pitch added to both legs (torso forward); yaw: hip yaw (negative) that
+    one leg (yaw_leg 1 the left, -1 the right) opens while it swings and closes while it
+    stands, turning the body."""
     rows = []
+    period = int(period)
     for i in range(period):
         phi = 2 * math.pi * i / period
         p = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12)
@@ -150,6 +154,12 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
             p[joints["hip_roll"]] = roll
             p[joints["ankle_roll"]] = -roll
             p[joints["sh_pitch"]] = -90 - arm_swing * forward
+            if (yaw_leg > 0) == (side_name == "left"):
+                opening = yaw * (1 - math.cos(phase)) / 2
+                p[joints["hip_yaw"]] = -opening
+                # The yaw joint's axis is tilted: opening it also tips the leg, which the
+                # hip pitch takes back.
+                p[joints["hip"]] += yaw_pitch * opening
         # Sway: the torso moves over the stance foot; with the left leg in the air the
         # feet go to the left (positive roll).
         s = sway * math.sin(phi)
@@ -160,39 +170,64 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
     return rows
 
 
+# The walk: about 0.24 m/s forward at gain 45 on the server, and as fast backward reversed.
 WALK = dict(period=24, step=9.0, lift=22.0, sway=7.0, lean=4.0, arm_swing=1.0)
-TURN = dict(period=24, turn=8.0, lift=20.0, sway=7.0)
-UTURN = dict(period=24, turn=-6.0, side=6.0, lift=20.0, sway=7.0)
-SIDE = dict(period=24, side=8.0, lift=20.0, sway=7.0)
+# Turning on the spot: the left leg steps forward and the right one back, and the left leg
+# opens its hip yaw while it swings and closes it while it stands. Found by trial on the
+# server: about 54 degrees clockwise in 5 s at gain 25. Played reversed it does not turn
+# back (see the README's acceptance notes).
+TURN = dict(period=36, turn=8.0, lift=14.0, sway=5.0, lean=4.0, yaw=40.0, yaw_leg=1,
+            yaw_pitch=-0.5)
+# Circling the ball: side steps to the right while the right hip yaw turns the body
+# counter-clockwise, so the ball stays ahead.
+UTURN = dict(period=36, side=6.0, lift=14.0, sway=5.0, lean=4.0, yaw=30.0, yaw_leg=-1,
+             yaw_pitch=-0.5)
+SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 
 
 # ---------------------------------------------------------------------------------------
 # One-shot motions
 
+# Forward kick with the right foot (KickLeft is its mirror): the hip roll that moves the
+# torso over the left foot, the kicking leg's hip and knee when lifted, drawn back and swung
+# through, and the rows each phase takes.
+KICK = dict(shift=22.0, lift_hip=35.0, lift_knee=-70.0, back_hip=0.0, back_knee=-70.0,
+            through_hip=45.0, through_knee=-10.0, swing_roll=-22.0, lean=0.0, reach=0.0,
+            t_shift=40, t_lift=20, t_back=15, t_through=6, t_hold=6, t_return=30)
+
+
 def kick_right():
     """Right-foot kick from Idle back to Idle: weight onto the left leg, lift, draw back,
-    swing through, and back. KickLeft is its mirror."""
-    shift = 14.0
-    weight_left = blend(IDLE, IDLE, 0)
+    swing through, and back."""
+    k = KICK
+    weight_left = list(IDLE)
     # Feet to the robot's right puts the torso over the left foot.
     for j in (R, L):
-        weight_left[j["hip_roll"]] = -shift
-        weight_left[j["ankle_roll"]] = shift
-    lifted = list(weight_left)
-    lifted[R["hip"]] = IDLE_CROUCH + 15
-    lifted[R["knee"]] = -2 * IDLE_CROUCH - 30
-    lifted[R["ankle"]] = -(lifted[R["hip"]] + lifted[R["knee"]])
-    back = list(lifted)
-    back[R["hip"]] = -10
-    back[R["knee"]] = -70
-    back[R["ankle"]] = 30
-    through = list(lifted)
-    through[R["hip"]] = 60
-    through[R["knee"]] = -10
-    through[R["ankle"]] = -10
-    rows = keyframes(IDLE, [(weight_left, 40), (lifted, 20), (back, 15), (through, 6),
-                            (through, 6), (lifted, 20), (weight_left, 20), (IDLE, 40)])
-    return rows
+        weight_left[j["hip_roll"]] = -k["shift"]
+        weight_left[j["ankle_roll"]] = k["shift"]
+        weight_left[j["hip"]] += k["lean"]
+    # Reaching: the stance shank tilts forward and the hip takes it back, so the upright
+    # torso moves towards the ball.
+    weight_left[L["ankle"]] += k["reach"]
+    weight_left[L["hip"]] -= k["reach"]
+
+    def leg(hip, knee):
+        p = list(weight_left)
+        # The kicking leg swings under its hip, not out with the stance leg's roll.
+        p[R["hip_roll"]] = k["swing_roll"]
+        p[R["ankle_roll"]] = -k["swing_roll"]
+        p[R["hip"]] = hip
+        p[R["knee"]] = knee
+        p[R["ankle"]] = -(hip + knee)
+        return p
+    lifted = leg(k["lift_hip"], k["lift_knee"])
+    back = leg(k["back_hip"], k["back_knee"])
+    through = leg(k["through_hip"], k["through_knee"])
+    t = {key: int(v) for key, v in k.items() if key.startswith("t_")}
+    return keyframes(IDLE, [(weight_left, t["t_shift"]), (lifted, t["t_lift"]),
+                            (back, t["t_back"]), (through, t["t_through"]),
+                            (through, t["t_hold"]), (lifted, t["t_return"]),
+                            (weight_left, t["t_return"]), (IDLE, t["t_shift"])])
 
 
 def side_kick_right():

@@ -45,14 +45,17 @@ def frame_delta(p0, h0, p1):
 
 
 def watch(robot, seconds, track):
-    """Runs `seconds`, recording whether the robot ever fell."""
+    """Runs `seconds`; whether the head ever came below 0.4 m (a fall), and the cycles in
+    which the accelerometer alone would have read as fallen (steps jolt it)."""
     fell = False
+    jolts = 0
     for _ in range(int(seconds / 0.02)):
         robot.cycle()
-        if robot.fall_state() != 0 or (robot.pos and robot.pos[2] < 0.35):
+        if robot.pos and robot.pos[2] < 0.4:
             fell = True
+        jolts += robot.fall_state() != 0
         track.append((robot.pos, robot.heading))
-    return fell
+    return fell, jolts
 
 
 def scenario_stand(robot, trainer):
@@ -76,35 +79,36 @@ def walk_like(robot, name, gain, seconds, forward):
     p0, h0 = robot.pos, robot.heading
     robot.player.request(name, gain, forward)
     track = []
-    fell = watch(robot, seconds, track)
+    fell, jolts = watch(robot, seconds, track)
     p1, h1 = robot.pos, robot.heading
     fwd, left = frame_delta(p0, h0, p1)
+    robot.jolts = jolts
     return fell, fwd, left, simdriver.wrap(h1 - h0)
 
 
 def scenario_walk(robot, trainer):
     fell, fwd, left, _ = walk_like(robot, "Walk", 45, 10, True)
     return (not fell and fwd >= 1.5 and abs(left) <= 0.5), {"forward_m": fwd, "side_m": left,
-                                                             "fell": fell}
+                                                             "fell": fell, "jolts": robot.jolts}
 
 
 def scenario_walkback(robot, trainer):
     fell, fwd, left, _ = walk_like(robot, "Walk", 45, 10, False)
-    return (not fell and -fwd >= 0.5), {"backward_m": -fwd, "side_m": left, "fell": fell}
+    return (not fell and -fwd >= 0.5), {"backward_m": -fwd, "side_m": left, "fell": fell, "jolts": robot.jolts}
 
 
 def scenario_turn(robot, trainer):
     fell, fwd, left, turned = walk_like(robot, "TurnRight", 25, 5, True)
     drift = math.hypot(fwd, left)
     return (not fell and -turned >= 45 and drift <= 0.3), {"clockwise_deg": -turned,
-                                                            "drift_m": drift, "fell": fell}
+                                                            "drift_m": drift, "fell": fell, "jolts": robot.jolts}
 
 
 def scenario_turnback(robot, trainer):
     fell, fwd, left, turned = walk_like(robot, "TurnRight", 25, 5, False)
     drift = math.hypot(fwd, left)
     return (not fell and turned >= 45 and drift <= 0.3), {"ccw_deg": turned, "drift_m": drift,
-                                                           "fell": fell}
+                                                           "fell": fell, "jolts": robot.jolts}
 
 
 def kick(robot, trainer, name, foot_y):
@@ -268,6 +272,8 @@ def main():
             try:
                 ok, figures = one_run(args, name)
             except (OSError, RuntimeError, ConnectionError, TypeError) as error:
+                import traceback
+                traceback.print_exc()
                 ok, figures = False, {"error": str(error)}
             results.append((ok, figures))
             shown = " ".join(f"{k}={v:.2f}" if isinstance(v, float) else f"{k}={v}"

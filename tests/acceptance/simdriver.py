@@ -220,10 +220,13 @@ class Server:
              "--no-beam-noise", "--agent-port", str(agent_port), "--monitor-port",
              str(monitor_port), "--rundir", rundir, "--pidfile", self.pidfile],
             stdout=self.log, stderr=subprocess.STDOUT)
+        # Probed on the monitor port: an agent connection that closes at once can leave a
+        # sync-mode server waiting for it.
         deadline = time.time() + 20
         while time.time() < deadline:
             try:
-                socket.create_connection(("127.0.0.1", agent_port), timeout=1).close()
+                socket.create_connection(("127.0.0.1", monitor_port), timeout=1).close()
+                time.sleep(0.2)
                 return
             except OSError:
                 if self.proc.poll() is not None:
@@ -267,6 +270,7 @@ class Trainer:
 
     def __init__(self, port):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+        self.sock.settimeout(None)
         self.alive = True
         self.thread = threading.Thread(target=self._drain, daemon=True)
         self.thread.start()
