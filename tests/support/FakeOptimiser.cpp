@@ -1,0 +1,191 @@
+#include "support/FakeOptimiser.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::runtime_error SystemError(const std::string& what) {
+  return std::runtime_error("FakeOptimiser: " + what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+FakeOptimiser::FakeOptimiser(std::uint16_t port) {
+  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listenFd_ < 0) throw SystemError("socket");
+  const int one = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  socklen_t length = sizeof address;
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listenFd_, 4) != 0 ||
+      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const std::runtime_error error = SystemError("listen on 127.0.0.1");
+    close(listenFd_);
+    throw error;
+  }
+  port_ = ntohs(address.sin_port);
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) {
+    const std::runtime_error error = SystemError("eventfd");
+    close(listenFd_);
+    throw error;
+  }
+  thread_ = std::thread(&FakeOptimiser::Run, this);
+}
+
+FakeOptimiser::~FakeOptimiser() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
+  thread_.join();
+  for (Connection& c : connections_) {
+    if (c.fd >= 0) close(c.fd);
+  }
+  close(listenFd_);
+  close(wakeFd_);
+}
+
+std::string FakeOptimiser::Text(const std::vector<double>& numbers) {
+  std::ostringstream text;
+  for (std::size_t i = 0; i < numbers.size(); ++i) text << (i > 0 ? " " : "") << numbers[i];
+  text << "\n";
+  return text.str();
+}
+
+std::vector<double> FakeOptimiser::NumberedTrajectory() {
+  std::vector<double> numbers;
+  for (int row = 0; row < TRAJECTORY_NUMBERS / 6; ++row) {
+    for (int column = 0; column < 6; ++column) numbers.push_back(row + 0.5 * column);
+  }
+  return numbers;
+}
+
+bool FakeOptimiser::WaitForConnection(int count, double timeoutS) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(timeoutS),
+                           [&] { return static_cast<int>(connections_.size()) >= count; });
+}
+
+int FakeOptimiser::ConnectionCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(connections_.size());
+}
+
+bool FakeOptimiser::Send(const std::string& text) {
+  if (!WaitForConnection()) return false;
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fd = connections_.back().fd;
+  }
+  std::size_t sent = 0;
+  while (fd >= 0 && sent < text.size()) {
+    const ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  return fd >= 0;
+}
+
+std::optional<std::string> FakeOptimiser::NextFitness(double timeoutS) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const bool arrived = changed_.wait_for(lock, std::chrono::duration<double>(timeoutS), [&] {
+    return !connections_.empty() && connections_.back().received.size() > connections_.back().taken;
+  });
+  if (!arrived) return std::nullopt;
+  Connection& c = connections_.back();
+  std::string fitness = c.received.substr(c.taken);
+  c.taken = c.received.size();
+  return fitness;
+}
+
+std::string FakeOptimiser::Received() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connections_.empty() ? std::string() : connections_.back().received;
+}
+
+bool FakeOptimiser::Close() {
+  if (!WaitForConnection()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  Connection& c = connections_.back();
+  if (c.fd < 0) return false;
+  // Shut down, not closed: the reading thread may be polling the descriptor, which
+  // must stay ours until that thread lets it go.
+  ::shutdown(c.fd, SHUT_RDWR);
+  return true;
+}
+
+bool FakeOptimiser::WaitForClosed(double timeoutS) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(timeoutS),
+                           [&] { return !connections_.empty() && connections_.back().closed; });
+}
+
+void FakeOptimiser::Run() {
+  for (;;) {
+    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    std::vector<std::size_t> open;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) return;
+      for (std::size_t i = 0; i < connections_.size(); ++i) {
+        if (connections_[i].fd >= 0 && !connections_[i].closed) {
+          fds.push_back({connections_[i].fd, POLLIN, 0});
+          open.push_back(i);
+        }
+      }
+    }
+    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) return;
+    }
+    if (fds[1].revents & POLLIN) {
+      const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          connections_.push_back(Connection{fd, "", 0, false});
+        }
+        changed_.notify_all();
+      }
+    }
+    for (std::size_t k = 0; k < open.size(); ++k) {
+      if (!(fds[k + 2].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = recv(fds[k + 2].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Connection& c = connections_[open[k]];
+        if (n > 0) {
+          c.received.append(buffer, static_cast<std::size_t>(n));
+        } else {
+          c.closed = true;
+        }
+      }
+      changed_.notify_all();
+    }
+  }
+}
