@@ -9,6 +9,7 @@
 #include "runtime/console/NcursesWindow.h"
 #include "runtime/startup/RandomSeed.h"
 #include "runtime/startup/SetupLogger.h"
+#include "training/RLTrainer.h"
 
 #include <fstream>
 #include <iostream>
@@ -21,16 +22,29 @@ namespace {
 
 const char* const DEFAULT_TEAM_NAME = "Kestrelvane-Vendrik";
 
-// Connects and runs what the training mode asks for; returns when the agent stopped.
+// Connects and runs what the training mode asks for; returns when the agent or the
+// trainer has ended.
 void ConnectAndRun(Player& player, const StartOptions& options) {
   const rcss::net::Addr address(options.port, options.host);
   player.Connect(address);
-  if (options.trainingMode != NORMAL_PLAY) {
-    // TODO: run the trainer here once it exists; until then a start that asks for one
-    // says so instead of playing unasked.
-    throw Exception("Training is not part of this build yet");
+  switch (options.trainingMode) {
+    case TRAIN_RL: {
+      RLTrainer trainer(player);
+      trainer.Train();
+      break;
+    }
+    case TRAIN_MATLAB:
+    case TRAIN_CPG:
+      // TODO: run these trainers once the player's skills exist; until then a start
+      // that asks for one says so instead of playing unasked.
+      throw Exception("Training is not part of this build yet");
+    case NORMAL_PLAY:
+      player.Run(options.console);
+      break;
+    default:
+      Log.log(2, std::string("Unknown play mode"));
+      break;
   }
-  player.Run(options.console);
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST(StartUp, WithoutSyncModeAnIdlePlayerSendsNothingAfterInit) {
 }
 
 TEST(StartUp, TrainingModesEndTheStartUntilTheTrainersExist) {
-  for (const char* mode : {"matlab", "cpg", "rl"}) {
+  for (const char* mode : {"matlab", "cpg"}) {
     SCOPED_TRACE(mode);
     FakeServer server;
     TempDir dir;
