@@ -1,0 +1,64 @@
+#pragma once
+
+#include "support/FakeServer.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+/// A simulation server for the trainers' tests, on top of FakeServer: a fresh robot on
+/// every connection, answered as a server in sync mode answers (one perception for the
+/// scene message, the init message and every frame holding "(syn)"; the agent must run
+/// in sync mode).
+///
+/// The robot is a small plant: each joint's angle follows the last velocity sent to it
+/// (degrees += rad/s * 0.02 s * 180 / pi per perception), a beam places it, it walks
+/// forward 1 mm for every frame holding leg-pitch commands, and after a set number of
+/// such frames it falls: "mypos" (when on) reports a low height and the accelerometer
+/// a body lying on its side. Time goes on across connections, as the real server's
+/// does.
+///
+/// One background thread serves; the test reads the recorded frames through Server().
+class TrialServer {
+ public:
+  struct Options {
+    /// Sends "(See (mypos x y z))" with every third perception.
+    bool mypos = true;
+    /// Frames with leg-pitch commands per connection before the robot falls; -1 never.
+    int fallAfterLegFrames = 20;
+  };
+
+  static constexpr float STANDING_HEIGHT_M = 0.35f;
+  static constexpr float FALLEN_HEIGHT_M = 0.1f;
+
+  explicit TrialServer(Options options);
+  ~TrialServer();
+  TrialServer(const TrialServer&) = delete;
+  TrialServer& operator=(const TrialServer&) = delete;
+
+  FakeServer& Server() { return server_; }
+  std::uint16_t Port() const { return server_.Port(); }
+  /// Perceptions sent so far, over all connections.
+  int PerceptionsSent() const { return sent_; }
+
+ private:
+  void Run();
+  std::string Perception(bool vision) const;
+  void Absorb(const std::string& frame);
+
+  const Options options_;
+  FakeServer server_;
+  // Serving thread only.
+  float time_ = 10.0f;
+  std::array<float, 22> angles_{};
+  std::array<float, 22> velocities_{};
+  float x_ = -9.0f;
+  float y_ = 0.0f;
+  int legFrames_ = 0;
+  std::atomic<int> sent_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;  // started last, joined first
+};
