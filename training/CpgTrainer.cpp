@@ -40,6 +40,9 @@ void CpgTrainer::Act() {
   float out[CPGNet::OSCILLATOR_COUNT];
   {
     boost::mutex::scoped_lock lock(trainerMutex);
+    // The manager still calls a system once after it stopped acting; a trial that has
+    // ended must not move the robot of the next connection.
+    if (!acting) return;
     GrabOutput(out);
   }
   for (int i = 0; i < CPGNet::OSCILLATOR_COUNT; ++i) SetJointVelocity(OscToJoint[i], out[i], 0);

@@ -176,6 +176,9 @@ TEST(CpgTrainer, ActSendsTheSixLegPitchVelocitiesInOscillatorOrder) {
   t.trainer->SetCPGParameters(np, op, net, candidate);
   t.trainer->network.SetParameters(np, op, net);
   t.trainer->Act();
+  EXPECT_EQ("", t.trainer->commands.str()) << "sent while not acting";
+  t.trainer->SwitchToNewAction(ActionTypeBase(0, CPGAction::CPG_SYSTEM_ID, 1));
+  t.trainer->Act();
   const std::string text = t.trainer->commands.str();
   const std::string number = R"(-?[0-9.e+-]+)";
   const std::regex pattern("\\(rle3 " + number + "\\)\\(lle3 " + number + "\\)\\(rle4 " + number +
