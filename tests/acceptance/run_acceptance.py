@@ -5,7 +5,7 @@
         [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
 
 Scenarios: stand, walk, walkback, turn, turnback, kickleft, kickright, getupfront,
-getupback, diveright, diveleft (default: all). Each run starts a fresh server (18 x 12 field,
+getupback, diveright, diveleft (default: all), and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field,
 sync mode, ground truth, no beam noise) and one robot driven by simdriver.py, and prints
 one line per run and a summary with the mean and the worst figure. Without an installed
 server (SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
@@ -225,11 +225,50 @@ def authored(changes):
     return author.build()
 
 
+def play(args):
+    """vendrik-b in a copy of the run directory against a real-time server (the shipped
+    options.cfg has sync off): it joins, beams home before kick-off, then plays 60 s of
+    PlayOn; passes when it is still running at the end."""
+    import shutil
+    import subprocess
+    import tempfile
+    import time
+    server = simdriver.Server(args.prefix, args.agent_port, args.monitor_port, args.rundir,
+                              SIMSERVER, sync=False)
+    work = tempfile.mkdtemp(prefix="vendrik-play-")
+    proc = trainer = None
+    try:
+        shutil.copytree(args.run_dir, os.path.join(work, "run"))
+        log = open(os.path.join(work, "player.log"), "w")
+        proc = subprocess.Popen([args.binary, "--port", str(args.agent_port)],
+                                cwd=os.path.join(work, "run"), stdout=log,
+                                stderr=subprocess.STDOUT)
+        time.sleep(5)
+        trainer = simdriver.Trainer(args.monitor_port)
+        trainer.send("(playMode PlayOn)")
+        deadline = time.time() + 60
+        while time.time() < deadline and proc.poll() is None:
+            time.sleep(0.5)
+        alive = proc.poll() is None
+        return alive, {"running_after_60s": alive,
+                       "exit": proc.returncode if not alive else "none"}
+    finally:
+        if trainer is not None:
+            trainer.close()
+        if proc is not None and proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 SCENARIOS = ["stand", "walk", "walkback", "turn", "turnback", "kickleft", "kickright",
              "getupfront", "getupback", "diveright", "diveleft"]
 
 
 def one_run(args, name):
+    if name == "play":
+        return play(args)
     server = simdriver.Server(args.prefix, args.agent_port, args.monitor_port, args.rundir,
                               SIMSERVER)
     robot = trainer = None
@@ -256,6 +295,8 @@ def main():
     parser.add_argument("--rundir", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
                                                          "vendrik-acceptance"))
     parser.add_argument("--run-dir", default=RUN_DIR, help="the run directory to test")
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "dev", "vendrik-b"),
+                        help="the program the play scenario starts")
     parser.add_argument("--author", action="append", default=[], metavar="NAME.KEY=VALUE",
                         help="play what run/tools/author.py writes with this parameter "
                              "changed (e.g. WALK.step=10) instead of the files on disk")

@@ -210,13 +210,14 @@ class TrajectoryPlayer:
 class Server:
     """simserver.sh in the background, with its own ports and run directory."""
 
-    def __init__(self, prefix, agent_port, monitor_port, rundir, script):
+    def __init__(self, prefix, agent_port, monitor_port, rundir, script, sync=True):
         self.agent_port, self.monitor_port = agent_port, monitor_port
         os.makedirs(rundir, exist_ok=True)
         self.pidfile = os.path.join(rundir, "server.pid")
         self.log = open(os.path.join(rundir, "server.log"), "w")
         self.proc = subprocess.Popen(
-            ["bash", script, "--prefix", prefix, "--field2010", "--sync", "--truth",
+            ["bash", script, "--prefix", prefix, "--field2010", "--sync" if sync else "--realtime",
+             "--truth",
              "--no-beam-noise", "--agent-port", str(agent_port), "--monitor-port",
              str(monitor_port), "--rundir", rundir, "--pidfile", self.pidfile],
             stdout=self.log, stderr=subprocess.STDOUT)
