@@ -178,9 +178,10 @@ WALK = dict(period=24, step=9.0, lift=22.0, sway=7.0, lean=4.0, arm_swing=1.0)
 # back (see the README's acceptance notes).
 TURN = dict(period=36, turn=8.0, lift=14.0, sway=5.0, lean=4.0, yaw=40.0, yaw_leg=1,
             yaw_pitch=-0.5)
-# Circling the ball: side steps to the right while the right hip yaw turns the body
-# counter-clockwise, so the ball stays ahead.
-UTURN = dict(period=36, side=6.0, lift=14.0, sway=5.0, lean=4.0, yaw=30.0, yaw_leg=-1,
+# Circling the ball: the swing legs reach to the right while the left hip yaw turns the
+# body counter-clockwise. On the server at gain 40: about 78 degrees counter-clockwise in
+# 5 s with 0.3 m forward and little to the side, so it turns more than it circles.
+UTURN = dict(period=36, side=10.0, lift=14.0, sway=5.0, lean=4.0, yaw=30.0, yaw_leg=1,
              yaw_pitch=-0.5)
 SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 
