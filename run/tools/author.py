@@ -191,10 +191,13 @@ SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 
 # Forward kick with the right foot (KickLeft is its mirror): the hip roll that moves the
 # torso over the left foot, the kicking leg's hip and knee when lifted, drawn back and swung
-# through, and the rows each phase takes.
+# through, and the rows each phase takes. The time on one leg is kept short: at the kick's
+# gain of 100 a joint's correction per cycle exceeds its error (the server answers a cycle
+# late), and on one leg the robot rocks itself over within about two seconds; at 45 it
+# stands on one leg.
 KICK = dict(shift=22.0, lift_hip=35.0, lift_knee=-70.0, back_hip=0.0, back_knee=-70.0,
-            through_hip=45.0, through_knee=-10.0, swing_roll=-22.0, lean=0.0, reach=0.0,
-            t_shift=40, t_lift=20, t_back=15, t_through=6, t_hold=6, t_return=30)
+            through_hip=55.0, through_knee=0.0, swing_roll=-14.0, lean=0.0, reach=0.0,
+            t_shift=40, t_lift=10, t_back=8, t_through=5, t_hold=3, t_return=15, t_settle=15)
 
 
 def kick_right():
@@ -228,7 +231,7 @@ def kick_right():
     return keyframes(IDLE, [(weight_left, t["t_shift"]), (lifted, t["t_lift"]),
                             (back, t["t_back"]), (through, t["t_through"]),
                             (through, t["t_hold"]), (lifted, t["t_return"]),
-                            (weight_left, t["t_return"]), (IDLE, t["t_shift"])])
+                            (weight_left, t["t_return"]), (IDLE, t["t_settle"])])
 
 
 def side_kick_right():
