@@ -112,10 +112,10 @@ STRAIGHT = posture(both_sh_pitch=-90, left_sh_roll=5, right_sh_roll=-5)
 # its side, so it rolls onto its front or back.
 CROSS = posture(both_sh_pitch=90, left_sh_roll=60, right_sh_roll=-60, both_hip=60)
 
-# Goalie dive to the right: both legs swing to the robot's left under the body and the arms
-# reach out to the right, so the torso drops to the right.
-FALL_RIGHT = posture(both_hip_roll=25, left_hip_roll=40, both_ankle_roll=0,
-                     right_sh_pitch=0, right_sh_roll=-90, left_sh_pitch=-90,
+# Goalie dive to the right: both legs swing to the robot's left under the body, so the torso
+# drops to the right, and the right arm goes up past the head, so the robot lies flat on its
+# side (an arm held out sideways props it up at an angle the fall state reads as upright).
+FALL_RIGHT = posture(both_hip_roll=25, left_hip_roll=40, left_sh_pitch=-90, right_sh_pitch=120,
                      both_hip=10, both_knee=-20, both_ankle=10)
 FALL_LEFT = mirror(FALL_RIGHT)
 
