@@ -53,25 +53,14 @@ class ActionSystem {
     }
   }
 
-  /// Binds a request slot to a loaded action. The table first grows (with 0, the first
-  /// loaded action) to one entry per loaded name and never shrinks.
-  void SetActionType(const char* name, int slot) {
-    if (typeTable.size() < actionIds.size()) typeTable.resize(actionIds.size(), 0);
-    if (static_cast<unsigned>(slot) >= typeTable.size()) {
-      Log.log(2, std::string("Invalid act type requested!"));
-      return;
-    }
-    const std::string key = name != nullptr ? name : "";
-    const auto found = actionIds.find(key);
-    if (found == actionIds.end()) {
-      Log.log(2, "Action not found: " + key);
-      return;
-    }
-    typeTable[slot] = found->second;
-  }
+  /// Binds a request slot to a loaded action; true when bound. The table first grows
+  /// (with 0, the first loaded action) to one entry per loaded name and never shrinks.
+  /// Virtual so that a system whose names may change while the agent runs can take the
+  /// lock that guards them.
+  virtual bool SetActionType(const char* name, int slot) { return ReportBinding(Bind(name, slot), name); }
 
   /// The lowest slot bound to the named action, or -1.
-  int ActionType(const char* name) const {
+  virtual int ActionType(const char* name) const {
     if (name == nullptr) return -1;
     const auto found = actionIds.find(name);
     if (found == actionIds.end()) return -1;
@@ -89,7 +78,28 @@ class ActionSystem {
   // Written by the system during Act on the action thread; the action manager takes
   // its text and empties it right after each Act.
   std::stringstream commands;
-  // Filled by the loaders on the main thread before the agent starts; read-only after.
+  // Filled by the loaders and bound on the main thread before the agent starts. A
+  // system that adds names later guards both with a lock of its own.
   std::map<std::string, int> actionIds;
   std::vector<int> typeTable;
+
+ protected:
+  enum class Binding { BOUND, INVALID_SLOT, NOT_FOUND };
+
+  /// The binding itself, without logging, for callers that hold a lock.
+  Binding Bind(const char* name, int slot) {
+    if (typeTable.size() < actionIds.size()) typeTable.resize(actionIds.size(), 0);
+    if (slot < 0 || static_cast<std::size_t>(slot) >= typeTable.size()) return Binding::INVALID_SLOT;
+    const auto found = actionIds.find(name != nullptr ? name : "");
+    if (found == actionIds.end()) return Binding::NOT_FOUND;
+    typeTable[static_cast<std::size_t>(slot)] = found->second;
+    return Binding::BOUND;
+  }
+
+  /// Logs a failed binding; true when bound.
+  static bool ReportBinding(Binding binding, const char* name) {
+    if (binding == Binding::INVALID_SLOT) Log.log(2, std::string("Invalid act type requested!"));
+    if (binding == Binding::NOT_FOUND) Log.log(2, "Action not found: " + std::string(name != nullptr ? name : ""));
+    return binding == Binding::BOUND;
+  }
 };

@@ -222,6 +222,20 @@ ActionTypeBase TrajectoryActionSystem::GetRunningAction() const {
   return ActionTypeBase(runningType_, TrajectoryAction::TRAJ_SYSTEM_ID, 1);
 }
 
+bool TrajectoryActionSystem::SetActionType(const char* name, int slot) {
+  Binding binding = Binding::NOT_FOUND;
+  {
+    boost::mutex::scoped_lock lock(storeMutex_);
+    binding = Bind(name, slot);
+  }
+  return ReportBinding(binding, name);
+}
+
+int TrajectoryActionSystem::ActionType(const char* name) const {
+  boost::mutex::scoped_lock lock(storeMutex_);
+  return ActionSystem::ActionType(name);
+}
+
 void TrajectoryActionSystem::SetSystemId(int id) { TrajectoryAction::TRAJ_SYSTEM_ID = id; }
 
 bool TrajectoryActionSystem::IsActing() const { return runningType_ != -1; }

@@ -31,11 +31,11 @@ class WorldModel;
 /// - the deciding thread: CompareState (waiting for a pose), and through the manager
 ///   Stop, IsActing and GetRunningAction;
 /// - a trainer's thread: AddTrj and UpdateTrjFromStream, while the action thread plays.
-/// One mutex guards the store and the joint coefficients and covers this system's reads
-/// of the type table; it is held only for short copies and searches, never while
-/// logging or reading a stream. The type table itself is written only by
-/// SetActionType, which the action manager runs under its own lock, as it does Act and
-/// SwitchToNewAction. The few fields the other threads read are atomics.
+/// One mutex guards the store, the joint coefficients, the name-to-id map and the type
+/// table: a trainer may add a trajectory and bind its name while the action thread
+/// plays and the deciding thread looks names up. It is held only for short copies and
+/// searches, never while logging or reading a stream. The few fields the other
+/// threads read are atomics.
 class TrajectoryActionSystem : public ActionSystem {
  public:
   /// One row: a value per NaoBot::Joint, degrees for an angle trajectory and radians per
@@ -93,6 +93,9 @@ class TrajectoryActionSystem : public ActionSystem {
   bool IsActing() const override;
   void Stop() override;
   void Act() override;
+  /// The bindings, under the store's lock.
+  bool SetActionType(const char* name, int slot) override;
+  int ActionType(const char* name) const override;
 
   /// Starts a trajectory now, replacing whatever ran; action thread only.
   void StartActing(Action action);
@@ -184,7 +187,7 @@ class TrajectoryActionSystem : public ActionSystem {
   std::atomic<int> currentRow_{0};
   std::atomic<int> currentTrajectory_{0};
 
-  // Guards trajectories_ and jointCoefficients_; held too where typeTable is read.
+  // Guards trajectories_, jointCoefficients_, and the base's actionIds and typeTable.
   mutable boost::mutex storeMutex_;
   std::vector<Trajectory> trajectories_;
   std::array<JointCoefficients, NaoBot::JOINT_COUNT> jointCoefficients_{};

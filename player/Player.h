@@ -1,27 +1,33 @@
 #pragma once
 
-#include "runtime/agent/BaseAgent.h"
+#include "player/BasePlayer.h"
 
 #include <string>
 
-/// The player of one process: an agent that perceives and sends its per-cycle commands
-/// but decides nothing yet. Until the skills and the motion system are in, it refuses
-/// motion files with an error, so a start that asks for them fails loudly instead of
-/// running without them. Constructed and configured on the main thread before any
-/// agent thread starts.
-class Player : public BaseAgent {
+/// The concrete player of one process: the base player with the ball-follower
+/// election's memory and the per-cycle strategy. Built on the main thread by the
+/// start-up code before the options are read; Play and what it calls run on the
+/// deciding (main) thread.
+///
+/// Play, GoaliePlay and UpdateTeaMInfos each live in a file of their own, which
+/// builds A and C replace.
+class Player : public BasePlayer {
  public:
-  /// Takes the team name and reads "options.cfg" from the working directory.
-  explicit Player(const std::string& teamName);
+  /// Builds the base player from the working directory's files, then takes the team
+  /// name.
+  explicit Player(std::string teamName);
+  ~Player() override = default;
 
-  void Think() override {}
+  /// One decision per perception.
+  void Play() override;
+  /// The goalie's behaviour.
+  void GoaliePlay();
+  /// Takes the heard ball-follower cost messages into the members below.
+  void UpdateTeaMInfos();
 
-  /// Loads a motion file into the motion system its extension names.
-  void LoadActionFile(const std::string& fileName);
-  /// The name sent in the init message and matched against seen players.
-  void SetTeamName(const std::string& teamName) { WM().teamName = teamName; }
-  const std::string& TeamName() const { return WM().teamName; }
-  /// Reads the player's option file: "sync-mode" (boolean). A missing file leaves sync
-  /// mode off silently; a bad one says why on standard error and leaves it off.
-  void LoadConfigFile(const std::string& fileName);
+ protected:
+  float heardFollowerCost = 9999.0f;  // cost x 100 of the last cost message heard
+  float heardFollowerDirection = 0;   // its hear direction, degrees; read by nothing
+  float heardFollowerTime = 0;        // its hear time, seconds
+  bool isBallFollower = false;
 };

@@ -27,15 +27,13 @@ void ActionManager::RegisterActionSystem(ActionSystem* system) {
   Log.log(2, std::string("Action system is already registered"));
 }
 
-void ActionManager::SetActionType(const char* name, const ActionTypeBase& type) {
+bool ActionManager::SetActionType(const char* name, const ActionTypeBase& type) {
   {
     boost::mutex::scoped_lock lock(mutex_);
-    if (ValidIdLocked(type.systemId)) {
-      systems_[type.systemId]->SetActionType(name, type.type);
-      return;
-    }
+    if (ValidIdLocked(type.systemId)) return systems_[type.systemId]->SetActionType(name, type.type);
   }
   MessageComposer(2) << "Cannot bind action " << name << ": no action system " << type.systemId;
+  return false;
 }
 
 ActionTypeBase ActionManager::ActionType(const char* name) const {

@@ -29,8 +29,9 @@ class ActionManager {
 
   /// Gives the system the next id and takes ownership of it.
   void RegisterActionSystem(ActionSystem* system);
-  /// Binds `name` to slot `type.type` of the system `type.systemId` names.
-  void SetActionType(const char* name, const ActionTypeBase& type);
+  /// Binds `name` to slot `type.type` of the system `type.systemId` names; true when
+  /// bound, else the reason is logged.
+  bool SetActionType(const char* name, const ActionTypeBase& type);
   /// {slot, id of the first system that has the name bound, 1}, or the none request.
   ActionTypeBase ActionType(const char* name) const;
 

@@ -79,8 +79,8 @@ void BaseAgent::StopAndJoin() {
 
 void BaseAgent::RegisterActionSystem(ActionSystem* system) { actionManager.RegisterActionSystem(system); }
 
-void BaseAgent::SetActionType(const char* name, const ActionTypeBase& type) {
-  actionManager.SetActionType(name, type);
+bool BaseAgent::SetActionType(const char* name, const ActionTypeBase& type) {
+  return actionManager.SetActionType(name, type);
 }
 
 ActionTypeBase BaseAgent::ActionType(const char* name) { return actionManager.ActionType(name); }

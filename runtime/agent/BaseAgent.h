@@ -72,7 +72,8 @@ class BaseAgent {
 
   /// Takes ownership; main thread, before Initialize.
   void RegisterActionSystem(ActionSystem* system);
-  void SetActionType(const char* name, const ActionTypeBase& type);
+  /// True when the name was bound; a failure is logged at level 2.
+  bool SetActionType(const char* name, const ActionTypeBase& type);
   ActionTypeBase ActionType(const char* name);
   ActionTypeBase GetRunningAction();
   /// The request for the next action cycle; a later request in the same cycle wins.

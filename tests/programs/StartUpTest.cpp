@@ -1,4 +1,5 @@
 #include "support/FakeServer.h"
+#include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
 #include "support/PtyProcess.h"
 
@@ -36,6 +37,7 @@ const std::string CLOSED_PORT = "1";
 ProcessResult RunIn(const Program& program, const std::vector<std::string>& args,
                   const std::string& configFile = "") {
   TempDir dir;
+  WritePlayerFiles(dir);
   if (!configFile.empty()) dir.Write("general-options.cfg", configFile);
   return RunProcess(program.path, args, dir.Path());
 }
@@ -142,6 +144,7 @@ TEST(StartUp, NoServerEndsWithStatusOneAndOnlyBuildsAAndCLogIt) {
 
 TEST(StartUp, AFailedConsoleStartShowsItsReasonOnTheRestoredTerminal) {
   TempDir dir;
+  WritePlayerFiles(dir);
   PtyProcess program(VENDRIK_B_BINARY, {"--console", "--port", CLOSED_PORT}, dir.Path());
   // The keypad switched on means curses is up; the failed start then waits for a key.
   ASSERT_TRUE(program.WaitForOutput("\033[?1h\033=")) << program.Output();
@@ -185,6 +188,7 @@ TEST(StartUp, PlayAnnouncesTheRobotAndAnswersEveryPerceptionUntilTheServerCloses
     SCOPED_TRACE(p.name);
     FakeServer server;
     TempDir dir;
+    WritePlayerFiles(dir);
     dir.Write("options.cfg", "sync-mode = 1\n");
     std::future<ProcessResult> run = StartAgainst(p, server, dir);
 
@@ -211,6 +215,7 @@ TEST(StartUp, PlayAnnouncesTheRobotAndAnswersEveryPerceptionUntilTheServerCloses
 TEST(StartUp, WithoutSyncModeAnIdlePlayerSendsNothingAfterInit) {
   FakeServer server;
   TempDir dir;
+  WritePlayerFiles(dir);
   std::future<ProcessResult> run = StartAgainst(Programs()[0], server, dir, {"-t", "Other"});
   ASSERT_TRUE(server.WaitForConnection(1));
   FakeServer::Script script;
@@ -229,6 +234,7 @@ TEST(StartUp, TrainingModesEndTheStartUntilTheTrainersExist) {
     SCOPED_TRACE(mode);
     FakeServer server;
     TempDir dir;
+    WritePlayerFiles(dir);
     const ProcessResult r = StartAgainst(Programs()[0], server, dir, {"--train", mode}).get();
     EXPECT_EQ(1, r.exitStatus);
     EXPECT_EQ("Oh, No! -> Training is not part of this build yet", FirstLine(r.err));
