@@ -154,5 +154,8 @@ std::optional<int> PtyProcess::WaitForExit(double timeoutSeconds) {
     // Draining the terminal lets a program blocked on a full terminal go on.
     ReadSome(50);
   }
+  // The program's last output may still sit in the terminal after it was reaped.
+  while (!closed_ && Clock::now() < deadline && ReadSome(50)) {
+  }
   return status_;
 }
