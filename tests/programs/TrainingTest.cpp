@@ -1,4 +1,5 @@
 #include "support/FakeServer.h"
+#include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 TEST(TrainingModes, ReinforcementLearningSizesItsTableAndEnds) {
   FakeServer server;
   TempDir dir;
+  WritePlayerFiles(dir);
   dir.Write("test.txt", "0 -10 10 5 1 0 90 10 2 -45 45 15 3 0 0 1\n");
   const ProcessResult r = TrainAgainst(server, dir, "rl").get();
   EXPECT_EQ(0, r.exitStatus) << r.err;
@@ -37,6 +39,7 @@ TEST(TrainingModes, ReinforcementLearningSizesItsTableAndEnds) {
 TEST(TrainingModes, ReinforcementLearningWithoutItsStateSpaceEndsTheStartNamingTheFile) {
   FakeServer server;
   TempDir dir;
+  WritePlayerFiles(dir);
   const ProcessResult r = TrainAgainst(server, dir, "rl").get();
   EXPECT_EQ(1, r.exitStatus);
   EXPECT_EQ("Oh, No! -> Cannot open state space file \"test.txt\", id 0", FirstLine(r.err));
