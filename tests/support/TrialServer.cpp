@@ -44,9 +44,16 @@ void TrialServer::Run() {
       x_ = -9.0f;
       y_ = 0.0f;
       legFrames_ = 0;
+      beams_ = 0;
     }
     if (!frame) continue;
     Absorb(*frame);
+    if (session == 1 && !dropped_ && options_.dropAfterLegFrames >= 0 &&
+        legFrames_ >= options_.dropAfterLegFrames) {
+      dropped_ = true;
+      server_.Close();
+      continue;
+    }
     const bool answer = frame->rfind("(scene ", 0) == 0 || frame->rfind("(init ", 0) == 0 ||
                         frame->find("(syn)") != std::string::npos;
     if (!answer) continue;
@@ -59,16 +66,14 @@ void TrialServer::Run() {
 
 void TrialServer::Absorb(const std::string& frame) {
   bool leg = false;
+  bool arm = false;
   for (int j = 0; j < 22; ++j) {
     const std::string key = std::string("(") + EFFECTORS[j] + " ";
     const std::size_t at = frame.rfind(key);
     if (at == std::string::npos) continue;
     velocities_[j] = std::strtof(frame.c_str() + at + key.size(), nullptr);
     leg = leg || j == 8 || j == 18;
-  }
-  if (leg) {
-    ++legFrames_;
-    x_ += 0.001f;
+    arm = arm || (j >= 2 && j <= 5) || (j >= 12 && j <= 15);
   }
   const std::size_t beam = frame.rfind("(beam ");
   if (beam != std::string::npos) {
@@ -76,7 +81,14 @@ void TrialServer::Absorb(const std::string& frame) {
     if (std::sscanf(frame.c_str() + beam, "(beam %f %f %f)", &x, &y, &r) == 3) {
       x_ = x;
       y_ = y;
+      legFrames_ = 0;
+      ++beams_;
     }
+  }
+  const bool walking = options_.walking == Walking::LEGS_ONLY ? leg && !arm : beams_ >= 2;
+  if (walking) {
+    ++legFrames_;
+    x_ += 0.001f;
   }
 }
 

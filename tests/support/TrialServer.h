@@ -15,20 +15,35 @@
 /// in sync mode).
 ///
 /// The robot is a small plant: each joint's angle follows the last velocity sent to it
-/// (degrees += rad/s * 0.02 s * 180 / pi per perception), a beam places it, it walks
-/// forward 1 mm for every frame holding leg-pitch commands, and after a set number of
-/// such frames it falls: "mypos" (when on) reports a low height and the accelerometer
+/// (degrees += rad/s * 0.02 s * 180 / pi per perception), a beam places it upright, it
+/// walks forward 1 mm for every walking frame, and after a set number of such frames
+/// it falls: "mypos" (when on) reports a low height and the accelerometer
 /// a body lying on its side. Time goes on across connections, as the real server's
 /// does.
 ///
 /// One background thread serves; the test reads the recorded frames through Server().
 class TrialServer {
  public:
+  /// Which frames walk the robot (and so, after enough of them, fell it).
+  enum class Walking {
+    /// Frames with leg-pitch commands and no arm command: the pattern generator's.
+    LEGS_ONLY,
+    /// Every frame after a beam, from the connection's second beam on: the
+    /// external-optimiser trainer beams once when it starts and then once before each
+    /// replay, after its pose.
+    AFTER_TRIAL_BEAM
+  };
+
   struct Options {
     /// Sends "(See (mypos x y z))" with every third perception.
     bool mypos = true;
-    /// Frames with leg-pitch commands per connection before the robot falls; -1 never.
+    /// Walking frames since the last beam (a beam stands the robot up) before the robot
+    /// falls; -1 never.
     int fallAfterLegFrames = 20;
+    Walking walking = Walking::LEGS_ONLY;
+    /// Closes the first connection after this many walking frames, as a server that
+    /// drops the link in mid-trial; -1 never.
+    int dropAfterLegFrames = -1;
   };
 
   static constexpr float STANDING_HEIGHT_M = 0.35f;
@@ -58,6 +73,8 @@ class TrialServer {
   float x_ = -9.0f;
   float y_ = 0.0f;
   int legFrames_ = 0;
+  int beams_ = 0;  // on this connection
+  bool dropped_ = false;
   std::atomic<int> sent_{0};
   std::atomic<bool> stopping_{false};
   std::thread thread_;  // started last, joined first
