@@ -4,18 +4,23 @@
 
 #include "motion/StateBasedActionSystem.h"
 #include "motion/TrajectoryActionSystem.h"
+#include "player/Player.h"
 #include "runtime/body/NaoBot.h"
 #include "runtime/world/WorldModel.h"
 #include "support/LogCapture.h"
+#include "support/ProcessRunner.h"
+#include "support/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,38 +66,52 @@ const std::set<std::string> kContinuous = {"Walk", "TurnRight", "UTurnRight", "S
 const std::set<std::string> kPostures = {"Zero", "Idle", "Straight", "Cross", "FallRight",
                                          "FallLeft"};
 
+// The player reads its files from the working directory: a copy of the shipped run
+// directory, entered for the life of the fixture.
+class InCopyOfRunDirectory {
+ public:
+  InCopyOfRunDirectory() : saved_(std::filesystem::current_path()) {
+    std::filesystem::copy(kRun, dir_.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::current_path(dir_.Path());
+  }
+  ~InCopyOfRunDirectory() { std::filesystem::current_path(saved_); }
+  InCopyOfRunDirectory(const InCopyOfRunDirectory&) = delete;
+  InCopyOfRunDirectory& operator=(const InCopyOfRunDirectory&) = delete;
+
+ private:
+  TempDir dir_;
+  std::filesystem::path saved_;
+};
+
+// Shows what the player keeps to itself.
+class ProbePlayer : public Player {
+ public:
+  ProbePlayer() : Player("Probe") {}
+  using BasePlayer::formations;
+  using BasePlayer::stateBasedSystem;
+  using BasePlayer::trajectorySystem;
+  bool SyncMode() const { return syncMode; }
+};
+
 class RunDirectory : public ::testing::Test {
  protected:
-  RunDirectory() : world(nullptr), trajectories(world), states(world) {}
-
-  /// Loads every file of both lists, as the player does at start-up, and binds the names.
-  void LoadAndBind() {
-    trajectories.SetSystemId(1);
-    for (const std::string& file : ListLines(kTrajectoryList)) {
-      const std::string extension = file.substr(file.rfind('.') + 1);
-      if (extension == "trj") {
-        EXPECT_TRUE(trajectories.LoadTRJFile(kRun + file)) << file;
-      } else {
-        EXPECT_EQ("jst", extension) << file;
-        EXPECT_TRUE(trajectories.LoadJSTFile(kRun + file)) << file;
-      }
-    }
-    for (const std::string& file : ListLines(kStateList)) {
-      states.LoadFile((kRun + file).c_str());
-    }
-    for (const Binding& b : kStateNames) states.SetActionType(b.name, b.slot);
-    for (const Binding& b : kTrajectoryNames) trajectories.SetActionType(b.name, b.slot);
+  RunDirectory() {
+    LogCapture log({1, 2});
+    StderrCapture err;
+    player = std::make_unique<ProbePlayer>();
+    constructionLog = log.Text() + err.Text();
   }
 
   TrajectoryActionSystem::Trajectory Named(const std::string& name) const {
+    const TrajectoryActionSystem& trajectories = *player->trajectorySystem;
     const auto found = trajectories.actionIds.find(name);
     if (found == trajectories.actionIds.end()) return {};
     return trajectories.GetTrajectory(found->second);
   }
 
-  WorldModel world;
-  TrajectoryActionSystem trajectories;
-  StateBasedActionSystem states;
+  InCopyOfRunDirectory in;
+  std::unique_ptr<ProbePlayer> player;
+  std::string constructionLog;  // warnings and errors, and what went to standard error
 };
 
 TEST(RunDirectoryLists, AreLfOnlyAndNameFilesThatExist) {
@@ -113,27 +132,22 @@ TEST(RunDirectoryLists, AreLfOnlyAndNameFilesThatExist) {
   }
 }
 
-TEST_F(RunDirectory, EveryMotionFileLoadsAndEveryNameBindsWithoutAWarning) {
-  LogCapture log({1, 2});
-  LoadAndBind();
-  EXPECT_EQ("", log.Text());
-
+TEST_F(RunDirectory, ThePlayerLoadsEveryFileAndBindsEveryNameWithoutAWarning) {
+  EXPECT_EQ("", constructionLog);
   for (const Binding& b : kTrajectoryNames) {
     SCOPED_TRACE(b.name);
-    ASSERT_EQ(1u, trajectories.actionIds.count(b.name));
-    EXPECT_EQ(trajectories.actionIds.at(b.name),
-              trajectories.typeTable.at(static_cast<std::size_t>(b.slot)));
+    EXPECT_EQ(ActionTypeBase(b.slot, TrajectoryAction::TRAJ_SYSTEM_ID, 1),
+              player->ActionType(b.name));
   }
-  EXPECT_EQ(18, trajectories.TrajectoryCount());
   for (const Binding& b : kStateNames) {
     SCOPED_TRACE(b.name);
-    ASSERT_EQ(1u, states.actionIds.count(b.name));
-    EXPECT_EQ(states.actionIds.at(b.name), states.typeTable.at(static_cast<std::size_t>(b.slot)));
+    EXPECT_EQ(ActionTypeBase(b.slot, SBAction::ST_SYSTEM_ID, 1), player->ActionType(b.name));
   }
+  EXPECT_EQ(18, player->trajectorySystem->TrajectoryCount());
+  EXPECT_FALSE(player->SyncMode()) << "options.cfg ships sync-mode = 0";
 }
 
 TEST_F(RunDirectory, TrajectoriesKeepTheirKindAndStayWithinTheJointLimits) {
-  LoadAndBind();
   AgentBody limits;
   for (const Binding& b : kTrajectoryNames) {
     SCOPED_TRACE(b.name);
@@ -177,18 +191,16 @@ TEST_F(RunDirectory, TrajectoriesKeepTheirKindAndStayWithinTheJointLimits) {
 }
 
 TEST_F(RunDirectory, TheTrainersWalkTakesTheBiasRowOutsideTheStreamedJoints) {
-  LoadAndBind();
   const auto bias = Named("Bias").rows.at(0);
   for (int j : TrajectoryActionSystem::STREAM_JOINTS) EXPECT_EQ(0, bias[j]) << j;
-  // The trainer's walk: added at run time and bound to slot 18.
   TrajectoryActionSystem::Trajectory walk;
   walk.name = "TrainingWalk";
   walk.continuous = true;
   LogCapture log({1, 2});
-  ASSERT_TRUE(trajectories.AddTrj(walk, 500));
-  trajectories.SetActionType("TrainingWalk", 18);
+  player->AddAction(walk, 500);
   EXPECT_EQ("", log.Text());
-  EXPECT_EQ(trajectories.actionIds.at("TrainingWalk"), trajectories.typeTable.at(18));
+  EXPECT_EQ(ActionTypeBase(18, TrajectoryAction::TRAJ_SYSTEM_ID, 1),
+            player->ActionType("TrainingWalk"));
   const auto added = Named("TrainingWalk");
   for (int i = 0; i < TrajectoryActionSystem::LINE_LENGTH; ++i) {
     const int j = TrajectoryActionSystem::IndexToJoint[i];
@@ -196,10 +208,37 @@ TEST_F(RunDirectory, TheTrainersWalkTakesTheBiasRowOutsideTheStreamedJoints) {
   }
 }
 
+// The strategy's look-ups over a 1 m grid of ball positions: every player index of every
+// formation has a finite strategic position on the field, capped as StrategicPosition caps
+// it (by the type record whose number is the player index).
+TEST_F(RunDirectory, StrategicPositionsStayOnTheFieldForEveryBallPosition) {
+  for (int number : {2, 3, 4}) {
+    SCOPED_TRACE("formation " + std::to_string(number));
+    const FormationTypeInfo info = player->formations.getFormationTypeInfo(static_cast<FormationT>(number));
+    EXPECT_EQ(1, info.getPlayerType(0)) << "index 0 is the goalie";
+    for (int index = 0; index < 6; ++index) {
+      const Vector2D home = info.getPosHome(index);
+      EXPECT_TRUE(std::isfinite(home.x) && std::isfinite(home.y)) << index;
+      const double maxX = info.getPlayerTypeInfo(index)->getMaxX();
+      for (int x = -9; x <= 9; ++x) {
+        for (int y = -6; y <= 6; ++y) {
+          const Vector2D at = player->formations.getStrategicPosition(
+              index, Vector2D(static_cast<float>(x), static_cast<float>(y)), maxX, false, 0.75,
+              static_cast<FormationT>(number));
+          ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y))
+              << "index " << index << " ball " << x << "," << y;
+          EXPECT_LE(std::abs(at.x), 9) << "index " << index << " ball " << x << "," << y;
+          EXPECT_LE(std::abs(at.y), 4.5) << "index " << index << " ball " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 // GotoState on a joint plant without gravity: every joint turns at the speed it was sent
 // one cycle before (the server's latency) and stops at its limits. It catches signs, units
 // and unreachable angles, not balance.
-TEST_F(RunDirectory, GotoStateReachesEveryHeldPostureAtItsGainOnAJointPlant) {
+TEST(RunDirectoryPostures, GotoStateReachesEveryHeldPostureAtItsGainOnAJointPlant) {
   struct Case {
     const char* name;
     const char* from;
@@ -210,13 +249,23 @@ TEST_F(RunDirectory, GotoStateReachesEveryHeldPostureAtItsGainOnAJointPlant) {
                         {"Straight", "Idle", 10, 2},  {"Cross", "Idle", 50, 5},
                         {"FallRight", "Idle", 30, 5}, {"FallLeft", "Idle", 30, 5},
                         {"Idle", "Straight", 10, 2}};
-  LoadAndBind();
+  WorldModel world(nullptr);
+  TrajectoryActionSystem trajectories(world);
+  trajectories.SetSystemId(1);
+  for (const std::string& file : ListLines(kTrajectoryList)) {
+    const bool trj = file.substr(file.rfind('.') + 1) == "trj";
+    ASSERT_TRUE(trj ? trajectories.LoadTRJFile(kRun + file) : trajectories.LoadJSTFile(kRun + file));
+  }
+  for (const Binding& b : kTrajectoryNames) trajectories.SetActionType(b.name, b.slot);
+  const auto named = [&](const std::string& name) {
+    return trajectories.GetTrajectory(trajectories.actionIds.at(name));
+  };
   std::map<std::string, int> jointOfEffector;
   for (int j = 0; j < NaoBot::JOINT_COUNT; ++j) jointOfEffector[NaoBot::JointEffector[j]] = j;
   AgentBody& body = world.body;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " to " + c.name);
-    const auto start = Named(c.from).rows.at(0);
+    const auto start = named(c.from).rows.at(0);
     for (int j = 0; j < NaoBot::JOINT_COUNT; ++j) {
       body.joints[static_cast<std::size_t>(j)].SetJointAxis(Body::FIRST_AXIS,
                                                             static_cast<float>(start[j]), 0);
