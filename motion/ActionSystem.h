@@ -17,9 +17,10 @@
 ///
 /// The player creates a system, registers it with the action manager (which then owns
 /// it) and fills and binds it on the main thread before the agent's threads start.
-/// After that the action thread calls SwitchToNewAction and Act; Stop, IsActing and
-/// GetRunningAction are reached from the action thread and, through the action
-/// manager's lock, from the deciding thread.
+/// After that the action thread calls SwitchToNewAction and Act; Stop is reached from
+/// the action thread and, through the action manager's lock, from the deciding thread.
+/// IsActing and GetRunningAction are also asked from the deciding thread without that
+/// lock while the system acts, so a system answers them from single atomic fields.
 ///
 /// Header-only: the agent base and the action manager in the runtime layer drive the
 /// systems through it and cannot link the motion layer.
@@ -38,6 +39,10 @@ class ActionSystem {
   /// Receives every request that names this system; how a request is started,
   /// switched or queued while another action runs is the system's own policy.
   virtual void SwitchToNewAction(ActionTypeBase request) = 0;
+  /// The same for a request as the agent hands it on, with its captured gain and its
+  /// number. A system that plays at a gain or reports on its requests by number
+  /// overrides this; the others take the action alone.
+  virtual void SwitchToNewRequest(const ActionRequest& request) { SwitchToNewAction(request.action); }
   /// True while an action runs.
   virtual bool IsActing() const = 0;
   /// Asks the running action to end; it may take further cycles to do so.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 /// An action request: one action slot of one registered motion system. Passed and
 /// stored by value; the deciding thread builds it, the agent's action lock carries it
@@ -26,6 +27,16 @@ inline bool operator==(const ActionTypeBase& a, const ActionTypeBase& b) {
   return a.type == b.type && a.systemId == b.systemId && a.forward == b.forward;
 }
 inline bool operator!=(const ActionTypeBase& a, const ActionTypeBase& b) { return !(a == b); }
+
+/// A request on its way to the action thread: the action, the trajectory gain that was
+/// in force when it was made (TrajectoryAction::gain, captured with it so that a later
+/// request cannot change the gain this one plays at), and the number the agent gave it.
+/// Numbers count 1, 2, 3 ... per agent; 0 marks a request made outside the agent.
+struct ActionRequest {
+  ActionTypeBase action = ActionTypeBase::None();
+  double gain = -1.0;
+  std::uint64_t number = 0;
+};
 
 // The three classes below only carry the system ids that requesters build requests
 // with. Each id is written once, by its own system's SetSystemId during registration

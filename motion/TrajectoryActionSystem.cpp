@@ -243,32 +243,56 @@ bool TrajectoryActionSystem::IsActing() const { return runningType_ != -1; }
 void TrajectoryActionSystem::Stop() { stopRequested_ = true; }
 
 void TrajectoryActionSystem::SwitchToNewAction(ActionTypeBase request) {
+  SwitchToNewRequest(ActionRequest{request, TrajectoryAction::gain, 0});
+}
+
+void TrajectoryActionSystem::SwitchToNewRequest(const ActionRequest& request) {
   bool valid = false;
   {
     boost::mutex::scoped_lock lock(storeMutex_);
-    valid = TrajectoryOfSlotLocked(request.type) != -1;
+    valid = TrajectoryOfSlotLocked(request.action.type) != -1;
   }
   if (!valid) {
     Log.log(2, std::string("Invalid act type requested!"));
+    Drop(request.number);
     return;
   }
-  const Action action{request.type, RequestedGain(), request.forward != 0};
+  const Action action{request.action.type, PlayableGain(request.gain), request.action.forward != 0,
+                      request.number};
   if (IsActing()) {
     if (runningType_ == action.type) {
       // The same motion again: carry on from the current row, turn round if asked and
-      // let the gain ramp towards the new target.
+      // let the gain ramp towards the new target. The run is now this request's.
       runningForward_ = action.forward;
       runningGain_ = action.gain;
       stopRequested_ = false;
+      runningNumber_ = action.number;
+      {
+        boost::mutex::scoped_lock lock(storeMutex_);
+        comparedRequest_ = action.number;
+      }
+      playingRequest_ = action.number;
+      if (playObserver_) playObserver_(action);
     } else {
       // Another motion: let this one finish (or fade) first. A newer request replaces
       // an older one still waiting.
       Stop();
+      if (pendingAction_.type != -1) Drop(pendingAction_.number);
       pendingAction_ = action;
     }
     return;
   }
   StartActing(action);
+}
+
+void TrajectoryActionSystem::Drop(std::uint64_t number) {
+  if (number > finishedRequest_) finishedRequest_ = number;
+}
+
+int TrajectoryActionSystem::RowCount(int slot) const {
+  boost::mutex::scoped_lock lock(storeMutex_);
+  const int trajectory = TrajectoryOfSlotLocked(slot);
+  return trajectory == -1 ? 0 : ShapeLocked(trajectory).rows;
 }
 
 void TrajectoryActionSystem::StartActing(Action action) {
@@ -289,19 +313,25 @@ void TrajectoryActionSystem::StartActing(Action action) {
       }
       name = played.name;
       currentTrajectory_ = trajectory;
+      comparedRequest_ = action.number;
+      rowTaken_ = false;
     }
   }
   if (trajectory == -1) {
     Log.log(2, std::string("Invalid act type requested!"));
+    Drop(action.number);
     return;
   }
   runningGain_ = action.gain;
   runningForward_ = action.forward;
+  runningNumber_ = action.number;
   stopRequested_ = false;
   nextRow_ = startRow;
   gainNow_ = 0;
   runningType_ = action.type;
+  playingRequest_ = action.number;
   MessageComposer(7) << "Starting action: " << name;
+  if (playObserver_) playObserver_(action);
 }
 
 TrajectoryActionSystem::Step TrajectoryActionSystem::GetTargetAngles() {
@@ -316,6 +346,7 @@ TrajectoryActionSystem::Step TrajectoryActionSystem::GetTargetAngles() {
     shape = ShapeLocked(step.trajectory);
     step.row = nextRow_;
     currentRow_ = nextRow_;
+    rowTaken_ = true;
   }
   nextRow_ += runningForward_ ? 1 : -1;
   goZero_ = false;
@@ -338,6 +369,7 @@ TrajectoryActionSystem::Step TrajectoryActionSystem::GetTargetAngles() {
   MessageComposer(7) << "Finished run, repeat or go to the next action! by stop? "
                      << (stopping ? 1 : 0);
   runningType_ = -1;
+  Drop(runningNumber_);
   step.zeros = true;
   if (pendingAction_.type == -1) {
     MessageComposer(7) << "want zeroes";
@@ -412,20 +444,25 @@ void TrajectoryActionSystem::SendHead() {
   SetJointVelocity(NaoBot::NAO_HEAD_NECK, speed, 0);
 }
 
-float TrajectoryActionSystem::CompareState(const std::array<float, LINE_LENGTH>& values) const {
+float TrajectoryActionSystem::CompareState(const std::array<float, LINE_LENGTH>& values,
+                                           std::uint64_t request) const {
   boost::mutex::scoped_lock lock(storeMutex_);
-  if (runningType_ == -1) return NO_ROW_DISTANCE;
+  // Another request's row, or a row index left from the run before this one started,
+  // says nothing about whether this request's pose was reached.
+  if (request != comparedRequest_ || !rowTaken_) return NO_ROW_DISTANCE;
   const int trajectory = currentTrajectory_;
   const int row = currentRow_;
-  // Right after a switch the row index still belongs to the previous trajectory.
   if (row < 0 || row >= ShapeLocked(trajectory).rows) return NO_ROW_DISTANCE;
-  const Situation& angles =
-      trajectories_[static_cast<std::size_t>(trajectory)].rows[static_cast<std::size_t>(row)];
+  const Trajectory& played = trajectories_[static_cast<std::size_t>(trajectory)];
+  const Situation& angles = played.rows[static_cast<std::size_t>(row)];
   float largest = 0;
   for (int i = 0; i < LINE_LENGTH; ++i) {
-    const auto difference =
-        static_cast<float>(std::fabs(angles[IndexToJoint[i]] - values[static_cast<std::size_t>(i)]));
-    if (difference > largest) largest = difference;
+    const int joint = IndexToJoint[i];
+    // What the joint is driven to is the row plus the bias.
+    const auto target = static_cast<float>(angles[joint] + played.bias[joint]);
+    const float difference = std::fabs(target - values[static_cast<std::size_t>(i)]);
+    // A NaN (an angle never reported) must not pass for a reached pose.
+    if (!(difference <= largest)) largest = std::isnan(difference) ? NO_ROW_DISTANCE : difference;
   }
   return largest;
 }
@@ -497,8 +534,7 @@ int TrajectoryActionSystem::TrajectoryOfSlotLocked(int slot) const {
   return id;
 }
 
-double TrajectoryActionSystem::RequestedGain() {
-  const double gain = TrajectoryAction::gain;
+double TrajectoryActionSystem::PlayableGain(double gain) {
   if (gain >= 0) return gain;
   // A gain left unset (-1) would drive every joint away from its target.
   MessageComposer(2) << "Trajectory requested at gain " << gain << "; playing at gain 0";

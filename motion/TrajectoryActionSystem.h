@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ class WorldModel;
 /// Threads afterwards:
 /// - the action thread, through the action manager: SwitchToNewAction, Act, Stop,
 ///   IsActing, GetRunningAction;
-/// - the deciding thread: CompareState (waiting for a pose), and through the manager
+/// - the deciding thread: CompareState (waiting for a pose), PlayingRequest and
+///   FinishedRequest (waiting for a trajectory), RowCount, and through the manager
 ///   Stop, IsActing and GetRunningAction;
 /// - a trainer's thread: AddTrj and UpdateTrjFromStream, while the action thread plays.
 /// One mutex guards the store, the joint coefficients, the name-to-id map and the type
@@ -58,7 +60,11 @@ class TrajectoryActionSystem : public ActionSystem {
     int type = -1;
     double gain = 0;
     bool forward = true;
+    std::uint64_t number = 0;  // the agent's number for the request; 0 when it has none
   };
+  /// Told of every request the system starts playing, or takes over a run of the same
+  /// trajectory, with the gain it plays at; on the action thread.
+  using PlayObserver = std::function<void(const Action&)>;
 
   /// A speed factor k for one joint while fromRow <= current row <= toRow.
   struct JointCoefficients {
@@ -89,7 +95,12 @@ class TrajectoryActionSystem : public ActionSystem {
   // The action-system interface.
   ActionTypeBase GetRunningAction() const override;
   void SetSystemId(int id) override;
+  /// Plays the request at TrajectoryAction::gain as it is now, unnumbered.
   void SwitchToNewAction(ActionTypeBase request) override;
+  /// Plays the request at the gain it carries. A request of the running type takes the
+  /// run over from its current row; another type waits until the run has ended (a newer
+  /// one replaces it); an idle system starts it at once.
+  void SwitchToNewRequest(const ActionRequest& request) override;
   bool IsActing() const override;
   void Stop() override;
   void Act() override;
@@ -100,10 +111,20 @@ class TrajectoryActionSystem : public ActionSystem {
   /// Starts a trajectory now, replacing whatever ran; action thread only.
   void StartActing(Action action);
 
-  /// The largest |current row's angle - values[i]| over the 20 joints of IndexToJoint,
-  /// bias not added; 9999 while idle or while the current row is not a row of the
-  /// current trajectory. Any thread.
-  float CompareState(const std::array<float, LINE_LENGTH>& values) const;
+  /// How far a posture is from what request number `request` plays: the largest
+  /// |row angle + bias - values[i]| over the 20 joints of IndexToJoint, for the row in
+  /// play (after the run has ended, its last row). 9999 until that request plays and has
+  /// taken its first row, and for any other request. Any thread.
+  float CompareState(const std::array<float, LINE_LENGTH>& values, std::uint64_t request) const;
+  /// The number of the request started last (it may have ended since); 0 before any.
+  std::uint64_t PlayingRequest() const { return playingRequest_; }
+  /// The highest number of a request whose run has ended, or that will never play (it
+  /// was refused or replaced while waiting); 0 before any.
+  std::uint64_t FinishedRequest() const { return finishedRequest_; }
+  /// The rows of the trajectory bound to a type-table slot; 0 for a slot bound to none.
+  int RowCount(int slot) const;
+  /// Installs the observer; main thread, before the agent starts.
+  void SetPlayObserver(PlayObserver observer) { playObserver_ = std::move(observer); }
   /// Whether every joint 2 to 21 is within tolerance (degrees) of the given row of the
   /// current trajectory, bias added; false for a row it does not have.
   bool IsInState(unsigned row, float tolerance) const;
@@ -163,8 +184,10 @@ class TrajectoryActionSystem : public ActionSystem {
   int TrajectoryOfSlotLocked(int slot) const;
   /// Appends and registers under storeMutex_; rethrows a duplicate name.
   void AppendLocked(Trajectory trajectory);
-  /// The gain a request takes: TrajectoryAction::gain, never below 0.
-  static double RequestedGain();
+  /// The gain a request plays at: its own, or 0 for a gain never set (-1) or not a number.
+  static double PlayableGain(double gain);
+  /// Marks a request that will never play as finished, so nobody waits for it.
+  void Drop(std::uint64_t number);
   float MeasuredAngle(int joint) const;
   void SendHead();
 
@@ -175,6 +198,7 @@ class TrajectoryActionSystem : public ActionSystem {
   // Action-thread state.
   double runningGain_ = 0;      // target gain in percent of the running request
   bool runningForward_ = true;
+  std::uint64_t runningNumber_ = 0;
   Action pendingAction_;        // starts when the running trajectory ends; type -1 none
   bool goZero_ = false;
   double gainNow_ = 0;          // percent, applied this cycle
@@ -186,6 +210,13 @@ class TrajectoryActionSystem : public ActionSystem {
   std::atomic<bool> stopRequested_{false};
   std::atomic<int> currentRow_{0};
   std::atomic<int> currentTrajectory_{0};
+  // What CompareState measures: the request whose run set currentTrajectory_, and whether
+  // that run has taken its first row; written under storeMutex_.
+  std::uint64_t comparedRequest_ = 0;
+  bool rowTaken_ = false;
+  std::atomic<std::uint64_t> playingRequest_{0};
+  std::atomic<std::uint64_t> finishedRequest_{0};
+  PlayObserver playObserver_;  // set before the agent starts; called on the action thread
 
   // Guards trajectories_, jointCoefficients_, and the base's actionIds and typeTable.
   mutable boost::mutex storeMutex_;

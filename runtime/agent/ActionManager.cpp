@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+
+
 ActionManager::~ActionManager() {
   for (std::unique_ptr<ActionSystem>& system : systems_) system.reset();
 }
@@ -49,22 +51,28 @@ ActionTypeBase ActionManager::ActionType(const char* name) const {
 }
 
 void ActionManager::SetNextAction(const ActionTypeBase& request) {
-  MessageComposer(7) << "ActionManager::SetNextAction: " << request.systemId;
+  SetNextAction(ActionRequest{request, TrajectoryAction::gain, 0});
+}
+
+void ActionManager::SetNextAction(const ActionRequest& request) {
+  const int id = request.action.systemId;
+  MessageComposer(7) << "ActionManager::SetNextAction: " << id;
   {
     boost::mutex::scoped_lock lock(mutex_);
-    if (ValidIdLocked(request.systemId)) {
-      systems_[request.systemId]->SwitchToNewAction(request);
+    if (ValidIdLocked(id)) {
+      systems_[id]->SwitchToNewRequest(request);
       if (runningSystem_ == -1) {
-        runningSystem_ = request.systemId;
+        runningSystem_ = id;
         nextSystem_ = -1;
-      } else if (runningSystem_ != request.systemId) {
+      } else if (runningSystem_ != id) {
         systems_[runningSystem_]->Stop();
-        nextSystem_ = request.systemId;
+        nextSystem_ = id;
       }
+      PublishLocked();
       return;
     }
   }
-  MessageComposer(2) << "Action request for no action system " << request.systemId << " refused";
+  MessageComposer(2) << "Action request for no action system " << id << " refused";
 }
 
 std::string ActionManager::Act() {
@@ -89,18 +97,19 @@ std::string ActionManager::Act() {
     runningSystem_ = nextSystem_;
     nextSystem_ = -1;
   }
+  PublishLocked();
   return text_;
 }
 
 ActionTypeBase ActionManager::GetRunningAction() const {
-  int running = -1;
-  ActionTypeBase action = ActionTypeBase::None();
-  {
-    boost::mutex::scoped_lock lock(mutex_);
-    running = runningSystem_;
-    if (RunningAndActingLocked()) action = systems_[runningSystem_]->GetRunningAction();
-  }
+  const int running = publishedSystem_;
   MessageComposer(7) << "ActionManager::GetRunningAction: " << running;
+  if (running == -1) return ActionTypeBase::None();
+  // The systems answer these two from single atomic fields (see ActionSystem), so they
+  // are asked without the lock that Act holds.
+  const ActionSystem& system = *systems_[static_cast<std::size_t>(running)];
+  const ActionTypeBase action = system.GetRunningAction();
+  if (action.type == -1 || !system.IsActing()) return ActionTypeBase::None();
   return action;
 }
 
@@ -109,7 +118,10 @@ void ActionManager::Stop() {
   if (!RunningAndActingLocked()) return;
   systems_[runningSystem_]->Stop();
   nextSystem_ = -1;
+  PublishLocked();
 }
+
+void ActionManager::PublishLocked() { publishedSystem_ = runningSystem_; }
 
 bool ActionManager::IsActing() const {
   boost::mutex::scoped_lock lock(mutex_);

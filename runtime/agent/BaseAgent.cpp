@@ -87,11 +87,16 @@ ActionTypeBase BaseAgent::ActionType(const char* name) { return actionManager.Ac
 
 ActionTypeBase BaseAgent::GetRunningAction() { return actionManager.GetRunningAction(); }
 
-void BaseAgent::SetAction(const ActionTypeBase& action) {
+std::uint64_t BaseAgent::SetAction(const ActionTypeBase& action) {
   boost::mutex::scoped_lock lock(actionMutex);
   pendingAction.type = action.type;
   pendingAction.systemId = action.systemId;
   pendingAction.forward = action.forward;
+  // Taken here rather than when the action thread takes the request: a requester that
+  // sets another gain for its next request must not change this one's.
+  pendingGain_ = TrajectoryAction::gain;
+  pendingNumber_ = ++requestCount_;
+  return pendingNumber_;
 }
 
 void BaseAgent::StopAction() {
@@ -180,15 +185,18 @@ void BaseAgent::ActionManagementLoop() {
 
 bool BaseAgent::ActOneCycle() {
   try {
-    ActionTypeBase request = ActionTypeBase::None();
+    ActionRequest request;
     {
       boost::mutex::scoped_lock lock(actionMutex);
       if (pendingAction.systemId != -1) {
-        request = pendingAction;
+        request = ActionRequest{pendingAction, pendingGain_, pendingNumber_};
         pendingAction.systemId = -1;
       }
     }
-    if (request.systemId != -1) actionManager.SetNextAction(request);
+    if (request.action.systemId != -1) {
+      actionManager.SetNextAction(request);
+      handedRequest_ = request.number;
+    }
 
     const std::string text = actionManager.Act();
     boost::mutex::scoped_lock lock(commandMutex);

@@ -11,6 +11,7 @@
 
 #include "xabsl/Engine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -75,11 +76,16 @@ class BaseAgent {
   /// True when the name was bound; a failure is logged at level 2.
   bool SetActionType(const char* name, const ActionTypeBase& type);
   ActionTypeBase ActionType(const char* name);
+  /// What the running motion system plays; never waits for the action thread.
   ActionTypeBase GetRunningAction();
   /// The request for the next action cycle; a later request in the same cycle wins.
-  void SetAction(const ActionTypeBase& action);
+  /// The request takes TrajectoryAction::gain as it is now, and a number (1, 2, 3 ...)
+  /// that this returns: the motion systems report by it when they play the request.
+  std::uint64_t SetAction(const ActionTypeBase& action);
   /// Stops the running action and drops the pending request.
   void StopAction();
+  /// The number of the last request the action thread handed to the action manager.
+  std::uint64_t HandedRequest() const { return handedRequest_; }
 
   // ---- Commands: appended to the buffer, sent by SendCommands -----------------------
 
@@ -129,6 +135,11 @@ class BaseAgent {
   RuningMode runingMode = RUN_PLAY;
   bool syncMode = false;  // set from "options.cfg" by the player before Initialize
   ActionTypeBase pendingAction = ActionTypeBase::None();  // guarded by actionMutex
+  double pendingGain_ = -1.0;            // guarded by actionMutex: pendingAction's gain
+  std::uint64_t pendingNumber_ = 0;      // guarded by actionMutex: pendingAction's number
+  std::uint64_t requestCount_ = 0;       // guarded by actionMutex: numbers given so far
+  // Written by the action thread, read by any thread.
+  std::atomic<std::uint64_t> handedRequest_{0};
   xabsl::Engine behaviorEngine;  // built with the clock; never loaded or run
 
  private:

@@ -348,7 +348,7 @@ TEST(TrajectoryStoreThreads, TrainerChangesTheStoreWhileTheActionThreadPlays) {
       system.UpdateTrjFromStream(walk.name, stream);
       std::istringstream cycle("0 0 0 0 0 0  1 1 1 1 1 1  2 2 2 2 2 2");
       system.UpdateTrjFromStream("Cycle", cycle);
-      system.CompareState({});
+      system.CompareState({}, 1);
       system.IsInState(0, 1);
     }
     manager.GetRunningAction();

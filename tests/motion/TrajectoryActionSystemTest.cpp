@@ -57,9 +57,11 @@ class TrajectoryPlayer : public ::testing::Test {
     body.joints[static_cast<std::size_t>(joint)].SetJointAxis(Body::FIRST_AXIS, degrees, 0);
   }
 
-  void Request(int slot, double gain, int forward = 1) {
-    TrajectoryAction::gain = gain;
-    player.SwitchToNewAction(ActionTypeBase(slot, TrajectoryAction::TRAJ_SYSTEM_ID, forward));
+  /// A numbered request at its own gain, as the agent hands it on; returns its number.
+  std::uint64_t Request(int slot, double gain, int forward = 1) {
+    player.SwitchToNewRequest(
+        ActionRequest{ActionTypeBase(slot, TrajectoryAction::TRAJ_SYSTEM_ID, forward), gain, ++requests});
+    return requests;
   }
 
   /// One control cycle's command text, taken as the action manager takes it.
@@ -95,6 +97,7 @@ class TrajectoryPlayer : public ::testing::Test {
   WorldModel world;
   AgentBody& body;  // the measured angles the player reads
   TrajectoryActionSystem player;
+  std::uint64_t requests = 0;
 };
 
 using Seq = std::vector<std::string>;
@@ -102,7 +105,9 @@ using Seq = std::vector<std::string>;
 TEST_F(TrajectoryPlayer, IdleSystemReportsNoActionAndNoRowToCompare) {
   EXPECT_FALSE(player.IsActing());
   EXPECT_EQ(ActionTypeBase(-1, 1, 1), player.GetRunningAction());
-  EXPECT_EQ(9999.0f, player.CompareState({}));
+  EXPECT_EQ(9999.0f, player.CompareState({}, 0));
+  EXPECT_EQ(0u, player.PlayingRequest());
+  EXPECT_EQ(0u, player.FinishedRequest());
 }
 
 TEST_F(TrajectoryPlayer, FileLoadedFromDiskPlaysIntoTheExactCommandTexts) {
@@ -182,10 +187,10 @@ TEST_F(TrajectoryPlayer, NearestRowIsFoundBeyondAThousandRows) {
   EXPECT_EQ(1234, player.FindNearestStartLine(player.GetTrajectory(2)));
 
   player.SetActionType("Long", EXTRA);
-  Request(EXTRA, 10);
+  const std::uint64_t request = Request(EXTRA, 10);
   Cycle();
   // Row 1234 is played: its neighbours are 0.01 away.
-  EXPECT_LT(player.CompareState({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12.34f}), 0.001f);
+  EXPECT_LT(player.CompareState({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12.34f}, request), 0.001f);
 }
 
 TEST_F(TrajectoryPlayer, StopFadesAContinuousTrajectoryDownToTenThenEndsIt) {
@@ -282,26 +287,67 @@ TEST_F(TrajectoryPlayer, InvalidSlotOrIdIsRefusedWithoutChange) {
   EXPECT_EQ((Seq{"6@2", "8@0"}), Run(2));  // neither stopped nor queued
 }
 
-TEST_F(TrajectoryPlayer, CompareStateMeasuresTheRowBeingPlayedWithoutBias) {
+TEST_F(TrajectoryPlayer, CompareStateMeasuresItsOwnRequestsRowInPlayWithTheBias) {
   ASSERT_TRUE(player.LoadJSTFile(kFixtures + "posture.jst"));
   player.SetActionType("Idle", EXTRA);
-  Request(STEP, 10);
-  Run(3);  // row 2 is current: joint 2 at 30, joint 8 at 20
+  const std::uint64_t step = Request(STEP, 10);
+  // Started, but no row taken yet: the row index is the last run's.
+  EXPECT_EQ(9999.0f, player.CompareState({}, step));
+  Run(3);  // row 2 is in play: joint 2 at 30, joint 8 at 20 + bias 2
   std::array<float, 20> values{};
   values[0] = 30;   // joint 2
-  values[12] = 17;  // joint 8, 3 below the row; the bias of 2 does not count
-  EXPECT_FLOAT_EQ(3.0f, player.CompareState(values));
+  values[12] = 17;  // joint 8, 5 below what is played
+  EXPECT_FLOAT_EQ(5.0f, player.CompareState(values, step));
+  EXPECT_EQ(9999.0f, player.CompareState(values, step + 1));
 
-  // The walk-to-pose path: a one-row posture starts while the current row is 2.
-  player.Stop();
-  Request(EXTRA, 10);
-  Cycle();
+  // The walk-to-pose path: a one-row posture is requested while row 2 plays; it is
+  // queued, so nothing answers for it until it plays and has taken its row.
+  const std::uint64_t idle = Request(EXTRA, 10);
+  EXPECT_EQ(9999.0f, player.CompareState(values, idle));
+  EXPECT_EQ(step, player.PlayingRequest());
+  Cycle();  // the step ends and the posture starts
   ASSERT_EQ(EXTRA, player.GetRunningAction().type);
-  EXPECT_EQ(9999.0f, player.CompareState(values));
+  EXPECT_EQ(idle, player.PlayingRequest());
+  EXPECT_EQ(step, player.FinishedRequest());
+  EXPECT_EQ(9999.0f, player.CompareState(values, idle));
   Cycle();
   std::array<float, 20> posture{};
   for (int i = 0; i < 20; ++i) posture[static_cast<std::size_t>(i)] = i + 0.5f;
-  EXPECT_EQ(0.0f, player.CompareState(posture));
+  EXPECT_EQ(0.0f, player.CompareState(posture, idle));
+  EXPECT_EQ(9999.0f, player.CompareState(posture, step));
+  posture[3] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(9999.0f, player.CompareState(posture, idle));
+}
+
+TEST_F(TrajectoryPlayer, AFinishedRunIsStillMeasuredAgainstItsLastRow) {
+  const std::uint64_t step = Request(STEP, 10);
+  Run(5);  // rows 0 to 4; the last ends the run
+  EXPECT_FALSE(player.IsActing());
+  EXPECT_EQ(step, player.FinishedRequest());
+  std::array<float, 20> values{};
+  values[0] = 50;
+  values[12] = 22;
+  EXPECT_EQ(0.0f, player.CompareState(values, step));
+}
+
+TEST_F(TrajectoryPlayer, EachRequestPlaysAtItsOwnGainAndRequestsThatNeverPlayCountAsFinished) {
+  std::vector<TrajectoryActionSystem::Action> played;
+  player.SetPlayObserver([&played](const TrajectoryActionSystem::Action& a) { played.push_back(a); });
+  TrajectoryAction::gain = 77;  // the static is not what a numbered request plays at
+  const std::uint64_t cycle = Request(CYCLE, 40);
+  const std::uint64_t replaced = Request(STEP, 10);
+  const std::uint64_t step = Request(STEP, 20);
+  EXPECT_EQ(replaced, player.FinishedRequest());
+  const std::uint64_t refused = Request(9, 30);
+  EXPECT_EQ(refused, player.FinishedRequest());
+  while (player.PlayingRequest() != step) Cycle();
+  ASSERT_EQ(2u, played.size());
+  EXPECT_EQ(cycle, played[0].number);
+  EXPECT_EQ(40, played[0].gain);
+  EXPECT_EQ(step, played[1].number);
+  EXPECT_EQ(20, played[1].gain);
+  EXPECT_EQ(5, player.RowCount(STEP));
+  EXPECT_EQ(0, player.RowCount(9));
 }
 
 TEST_F(TrajectoryPlayer, UnsetGainPlaysAtGainZeroWithAnErrorLine) {

@@ -46,6 +46,7 @@ struct FakeServer::ScriptState {
   bool failed = false;   // the client went away before the end
   std::size_t sent = 0;  // guarded by mutex_
   bool done = false;     // guarded by mutex_
+  std::vector<std::string> received;  // client frames since the last generated perception
   std::chrono::steady_clock::time_point due;
 };
 
@@ -251,7 +252,7 @@ bool FakeServer::Play(const Script& script) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       startNow = startNow || !c->frames.empty();
-      state->done = script.perceptions.empty();
+      state->done = !script.generate && script.perceptions.empty();
       script_ = std::move(state);
     }
     changed_.notify_all();
@@ -356,6 +357,7 @@ void FakeServer::ReadFrom(Connection& connection) {
     // The script answers before the frame is recorded, so a test that has seen a
     // frame also sees the perception it released.
     if (script_ && script_->connection == &connection) {
+      if (script_->script.generate) script_->received.push_back(frame);
       if (!script_->started) {
         // Play found no frame yet and waits for this, the client's first.
         script_->started = true;
@@ -406,16 +408,22 @@ bool FakeServer::WriteAll(Connection& connection, const std::string& bytes) {
 void FakeServer::ScriptSendNext() {
   ScriptState& s = *script_;
   if (s.done || s.failed) return;
-  if (s.connection->fd < 0 ||
-      !WriteAll(*s.connection, Frame(s.script.perceptions[s.sent]))) {
+  std::optional<std::string> perception;
+  if (s.script.generate) {
+    perception = s.script.generate(s.received);
+    s.received.clear();
+  } else {
+    perception = s.script.perceptions[s.sent];
+  }
+  if (perception && (s.connection->fd < 0 || !WriteAll(*s.connection, Frame(*perception)))) {
     s.failed = true;
     return;
   }
   bool finished = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ++s.sent;
-    finished = s.sent == s.script.perceptions.size();
+    if (perception) ++s.sent;
+    finished = !perception || (!s.script.generate && s.sent == s.script.perceptions.size());
     s.done = finished;
   }
   changed_.notify_all();

@@ -42,6 +42,11 @@ class FakeServer {
     bool startOnFirstFrame = true;
     /// Close the connection (FIN) once the last perception is sent.
     bool closeWhenDone = false;
+    /// When set, makes each perception in place of `perceptions`, on the server's
+    /// thread: it is given the client frames received since the last perception (the
+    /// one that released this perception included) and returns the next perception,
+    /// or nullopt to end the script.
+    std::function<std::optional<std::string>(const std::vector<std::string>& received)> generate;
   };
 
   /// Listens at once; throws std::runtime_error when it cannot.

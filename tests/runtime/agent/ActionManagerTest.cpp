@@ -8,6 +8,8 @@
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -188,6 +190,40 @@ TEST_F(TwoSystems, DecidingAndActionThreadsMayUseTheManagerAtOnce) {
     manager.Stop();
   } while (!done);
   actionThread.join();
+}
+
+}  // namespace
+
+namespace {
+
+// A system whose Act holds until the test lets it go.
+class HeldActSystem : public FakeActionSystem {
+ public:
+  using FakeActionSystem::FakeActionSystem;
+  void Act() override {
+    entered.set_value();
+    release.get_future().wait();
+    FakeActionSystem::Act();
+  }
+  std::promise<void> entered;
+  std::promise<void> release;
+};
+
+TEST(ActionManager, RunningActionIsReadWithoutWaitingForAnActInProgress) {
+  ActionManager manager;
+  auto* held = new HeldActSystem("held", std::make_shared<CallJournal>());
+  manager.RegisterActionSystem(held);
+  manager.SetNextAction(ActionTypeBase(3, 0));
+  std::future<void> entered = held->entered.get_future();
+  boost::thread action([&manager] { manager.Act(); });
+  ASSERT_EQ(std::future_status::ready, entered.wait_for(std::chrono::seconds(20)));
+  // The action thread is inside Act, holding the manager's lock.
+  std::future<ActionTypeBase> running = std::async(std::launch::async, [&manager] { return manager.GetRunningAction(); });
+  const bool answered = running.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  held->release.set_value();
+  action.join();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(ActionTypeBase(3, 0, 1), running.get());
 }
 
 }  // namespace
