@@ -272,8 +272,9 @@ TEST(RunDirectoryPostures, GotoStateReachesEveryHeldPostureAtItsGainOnAJointPlan
     }
     const auto slot = std::find_if(std::begin(kTrajectoryNames), std::end(kTrajectoryNames),
                                    [&](const Binding& b) { return b.name == std::string(c.name); })->slot;
-    TrajectoryAction::gain = c.gain;
-    trajectories.SwitchToNewAction(ActionTypeBase(slot, TrajectoryAction::TRAJ_SYSTEM_ID, 1));
+    const std::uint64_t request = static_cast<std::uint64_t>(&c - cases) + 1;
+    trajectories.SwitchToNewRequest(
+        ActionRequest{ActionTypeBase(slot, TrajectoryAction::TRAJ_SYSTEM_ID, 1), c.gain, request});
     std::map<int, double> sent;  // rad/s, applied in the next cycle
     int cycles = 0;
     for (;; ++cycles) {
@@ -282,7 +283,7 @@ TEST(RunDirectoryPostures, GotoStateReachesEveryHeldPostureAtItsGainOnAJointPlan
         measured[i] = body.joints[static_cast<std::size_t>(TrajectoryActionSystem::IndexToJoint[i])]
                           .Axis(Body::FIRST_AXIS);
       }
-      if (trajectories.CompareState(measured) <= c.tolerance || cycles == 500) break;
+      if (trajectories.CompareState(measured, request) <= c.tolerance || cycles == 500) break;
       for (const auto& command : sent) {
         auto& axis = body.joints[static_cast<std::size_t>(command.first)].axes[0];
         const float moved = axis.angle + static_cast<float>(command.second * 0.02 * 180 / M_PI);
