@@ -202,7 +202,11 @@ class WorldModelCore {
   Vector3D serverPosition = UnknownVector3D;                // "mypos", when the server sends it
   Vector3D seenLeftFoot = UnknownVector3D;                  // camera frame
   Vector3D seenRightFoot = UnknownVector3D;                 // camera frame
+#if !VENDRIK_BUILD_A
+  // Three past fixes, newest first; nothing fills them yet. Build A blends each fix into
+  // the stored position instead and has no history.
   std::array<Vector3D, 3> positionHistory{UnknownVector3D, UnknownVector3D, UnknownVector3D};
+#endif
   /// Camera roll, pitch, yaw (0-2) and field roll, pitch, yaw (3-5) of the last fix;
   /// identity before the first.
   std::array<RotationMatrix, 6> rotationMatrices;
