@@ -73,6 +73,10 @@ class BasePlayer : public BaseAgent {
   /// to throw passes its error on.
   bool UpdateAction(const std::string& name, rcss::net::ISocketStream& stream);
 
+  /// Says one team message for each key of `kind` in the aural table: the key followed
+  /// by `value` as the cost text (FollowerCostText). Deciding thread.
+  void SaySymbol(AuralMessage kind, float value);
+
   // ---- Skills (deciding thread) -----------------------------------------------------
 
   /// Starts a trajectory as a pose and waits until the body is within `tolerance`

@@ -1,5 +1,22 @@
 #include "player/Player.h"
 
-// TODO: reading the team's cost messages, which the ball-follower election calls; until
-// then nothing calls it and the heard cost stays unknown (9999).
-void Player::UpdateTeaMInfos() {}
+#include "player/FollowerCostText.h"
+#include "runtime/logging/Logger.h"
+
+void Player::UpdateTeaMInfos() {
+  HearMessage heard;
+  while (WM().GetNextNewHeardMessage(heard)) {
+    const std::string key = heard.message.substr(0, 2);
+    const auto entry = auralMessages.find(key);
+    if (entry == auralMessages.end() || entry->second != FOLLOWER_COST) continue;
+    // A garbled cost would read as 0 and make every hearer yield for half a second.
+    const std::optional<float> cost = ReadFollowerCostText(heard.message.substr(key.size()));
+    if (!cost) {
+      MessageComposer(2) << "Team message without a cost skipped: " << heard.message.substr(0, 80);
+      continue;
+    }
+    heardFollowerCost = *cost;
+    heardFollowerDirection = heard.direction;
+    heardFollowerTime = heard.time;
+  }
+}

@@ -1,0 +1,76 @@
+#include "player/Player.h"
+
+#include "runtime/logging/Logger.h"
+
+#include <cmath>
+
+namespace {
+
+// Two sightings farther apart than this tell nothing about the ball's speed: the
+// goalie was diving, the ball was out of view.
+constexpr float MAX_SIGHTING_GAP_S = 0.2f;
+
+}  // namespace
+
+void Player::DecideStrategy() {
+  const float ballX = WM().ball.globalPosition.x;
+  // Defending in our third, attacking in theirs, and the middle one between.
+  const int formation = ballX < -3 ? 3 : ballX > 3 ? 4 : 2;
+  formations.setFormation(FormationT{formation});
+}
+
+float Player::BallDestinationYToGoal() {
+  const WorldModel& wm = WM();
+  const float halfGoal = 0.5f * WorldModelCore::GOAL_WIDTH;
+  float result = halfGoal + 1;
+  const float r = wm.ball.localPolar.Length2D();
+  const float theta = wm.ball.localPolar.theta;
+  const double px = r * std::cos(theta * DEG_TO_RAD);
+  const double py = r * std::sin(theta * DEG_TO_RAD);
+
+  // Position and velocity move on only with a new sighting: between sightings the ball
+  // is where it was last seen, and that says nothing about its speed.
+  const float sighting = wm.ball.lastSeenTime;
+  bool fresh = false;
+  if (!ballTracked_) {
+    ballTracked_ = true;
+    lastPos = PolarVector2D(r, theta);
+    vel = PolarVector2D(0, 0);
+    lastBallSighting_ = sighting;
+  } else if (sighting != lastBallSighting_) {
+    fresh = true;
+    if (sighting - lastBallSighting_ <= MAX_SIGHTING_GAP_S) {
+      const double dx = px - lastPos.distance * std::cos(lastPos.angle * DEG_TO_RAD);
+      const double dy = py - lastPos.distance * std::sin(lastPos.angle * DEG_TO_RAD);
+      vel = PolarVector2D(static_cast<float>(std::hypot(dx, dy)), static_cast<float>(std::atan2(dy, dx) * RAD_TO_DEG));
+    } else {
+      vel = PolarVector2D(0, 0);
+    }
+    lastBallSighting_ = sighting;
+  }
+  MessageComposer(12) << "Ball pos: " << "pol( " << r << ", " << theta << " )";
+  MessageComposer(12) << "Ball vel: " << "pol( " << vel.distance << ", " << vel.angle << " )";
+
+  double side = 90;
+  if (fresh && vel.distance > 0.1f && r < 4) {
+    const double a = vel.angle * DEG_TO_RAD;
+    const double towardGoalie = std::cos((180 - vel.angle) * DEG_TO_RAD);
+    // Along the ball's path to the line x = 0 through the goalie; only a path that
+    // comes nearer crosses it ahead of the ball.
+    const double along = towardGoalie != 0 ? r * std::cos(theta * DEG_TO_RAD) / towardGoalie : 0;
+    if (along > 0) {
+      MessageComposer(11) << "ball kicked!";
+      const double qx = px + along * std::cos(a);
+      const double qy = py + along * std::sin(a);
+      result = static_cast<float>(std::hypot(qx, qy));
+      side = std::atan2(qy, qx) * RAD_TO_DEG;
+    }
+  }
+  if (fresh) lastPos = PolarVector2D(r, theta);
+  if (result < halfGoal) {
+    MessageComposer(11) << "ball is approaching to y = " << result;
+  } else {
+    MessageComposer(11) << "cross point is at y = " << result;
+  }
+  return side > 0 ? -result : result;
+}

@@ -1,0 +1,205 @@
+// The ball-follower election: the team messages a player says and hears, and the
+// election step that turns them into one follower per team.
+#include "player/Player.h"
+
+#include "support/FakeServer.h"
+#include "support/LogCapture.h"
+#include "support/SyntheticView.h"
+#include "support/TestPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTeam = "Kestrelvane-Vendrik";
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A PlayOn perception at server time 10 + 0.02 * cycle and game time `gameTime`, with
+// the ball `ballDistance` m straight ahead (none when negative), then the given items.
+std::string PlayOn(int cycle, float gameTime, float ballDistance, const std::string& items = "") {
+  char text[512];
+  std::snprintf(text, sizeof text, "(time (now %.2f))(GS (t %.2f) (pm PlayOn))%s", 10 + 0.02 * cycle, gameTime,
+                items.c_str());
+  std::string perception = text;
+  if (ballDistance >= 0) {
+    std::snprintf(text, sizeof text, "(See (B (pol %.4f 0 0)))", ballDistance);
+    perception += text;
+  }
+  return perception;
+}
+
+std::string Hear(float gameTime, const std::string& direction, const std::string& message) {
+  char text[128];
+  std::snprintf(text, sizeof text, "(hear %s %.2f %s %s)", kTeam, gameTime, direction.c_str(), message.c_str());
+  return text;
+}
+
+}  // namespace
+
+TEST(BallFollowerCost, IsSaidAsTheKeyAndTheRoundedCostTimesAHundred) {
+  TestPlayer p(kTeam);
+  p.SaySymbol(FOLLOWER_COST, 3.456f);
+  p.SaySymbol(FOLLOWER_COST, kInf);
+  p.SaySymbol(FOLLOWER_COST, 0);
+  EXPECT_EQ("(say `1346)(say `1inf)(say `10)", p.TakeCommands());
+  // The first beam turns the command stream to two decimals; the cost keeps its digits.
+  p.Beam(-1, 2, 0);
+  p.SaySymbol(FOLLOWER_COST, 3.456f);
+  EXPECT_EQ("(beam -1.00 2.00 0.00)(say `1346)", p.TakeCommands());
+  // No other kind of message exists.
+  p.SaySymbol(static_cast<AuralMessage>(1), 3.456f);
+  EXPECT_EQ("", p.TakeCommands());
+}
+
+TEST(BallFollowerCost, AddsTwoMetresLevelWithOrBeyondTheBall) {
+  // Standing at (-3, 0) facing +y, the ball 3 m away (camera to ball centre) a little
+  // behind or a little ahead along the field.
+  TruePose pose;
+  pose.camera = Vector3D(-3, 0, 0.54f);
+  pose.headingDeg = 90;
+  const SyntheticView view(pose);
+  const float y = std::sqrt(9.0f - 0.04f - 0.25f);
+  const struct {
+    float ballX;
+    const char* said;
+  } cases[] = {{-3.2f, "(say `1500)"}, {-2.8f, "(say `1300)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    TestPlayer p(kTeam);
+    ASSERT_TRUE(p.Feed("(GS (unum 2) (team left))"));
+    std::vector<std::string> items;
+    for (const char* landmark : {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"}) {
+      items.push_back(view.Landmark(landmark));
+    }
+    items.push_back(view.Ball(Vector3D(c.ballX, y, 0.04f)));
+    ASSERT_TRUE(p.Feed(view.Message(10, items)));
+    ASSERT_NEAR(3.0, p.WM().ball.localPolar.distance, 1e-3);
+    p.SaySymbol(FOLLOWER_COST, p.WM().BallHandlingCost());
+    EXPECT_EQ(c.said, p.TakeCommands());
+  }
+}
+
+TEST(TeamMessages, OnlyTheTeamMatesCostMessagesOfTheRecordingAreTaken) {
+  // The recorded robot hears itself, team-mate 2 and the Rival player; before kick-off
+  // nothing counts, and in PlayOn only team-mate 2's two messages do ("`1211": 211).
+  TestPlayer p(kTeam);
+  const std::vector<std::string> lines =
+      FakeServer::LoadPerceptions(std::string(VENDRIK_FIXTURE_DIR) + "/perceptions/players-and-hear.txt");
+  struct Taken {
+    std::size_t line;
+    float cost, direction, time;
+    bool operator==(const Taken& o) const {
+      return line == o.line && cost == o.cost && direction == o.direction && time == o.time;
+    }
+  };
+  std::vector<Taken> taken;
+  float cost = p.heardFollowerCost;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    p.Feed(lines[i]);
+    p.UpdateTeaMInfos();
+    if (p.heardFollowerCost != cost) {
+      cost = p.heardFollowerCost;
+      taken.push_back({i + 1, cost, p.heardFollowerDirection, p.heardFollowerTime});
+    }
+  }
+  const std::vector<Taken> expected = {{82, 211, 45, 0.36f}, {106, 198, 45, 0.84f}};
+  std::string shown;
+  for (const Taken& t : taken) {
+    shown += " line " + std::to_string(t.line) + ": " + std::to_string(t.cost) + " " +
+             std::to_string(t.direction) + " " + std::to_string(t.time);
+  }
+  EXPECT_TRUE(expected == taken) << shown;
+}
+
+TEST(TeamMessages, OfTwoInOneCycleTheLastWins) {
+  TestPlayer p(kTeam);
+  p.Feed(PlayOn(1, 1.0f, 2, Hear(1.0f, "45.00", "`1300") + Hear(1.0f, "-30.00", "`1200")));
+  p.UpdateTeaMInfos();
+  EXPECT_EQ(200, p.heardFollowerCost);
+  EXPECT_EQ(-30, p.heardFollowerDirection);
+  EXPECT_FLOAT_EQ(1.0f, p.heardFollowerTime);
+}
+
+TEST(TeamMessages, AMessageWithoutAWholeCostIsSkipped) {
+  const struct {
+    const char* message;
+    float cost;  // after a valid 300 was heard first
+  } cases[] = {{"`1", 300},      {"`1x", 300},  {"`1-5", 300}, {"`112abc", 300}, {"`1nan", 300},
+               {"`2100", 300},   {"`", 300},    {"`1inf", kInf}, {"`1250", 250}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    TestPlayer p(kTeam);
+    p.Feed(PlayOn(1, 1.0f, 2, Hear(1.0f, "10.00", "`1300")));
+    p.UpdateTeaMInfos();
+    p.Feed(PlayOn(3, 1.04f, 2, Hear(1.04f, "20.00", c.message)));
+    p.UpdateTeaMInfos();
+    EXPECT_EQ(c.cost, p.heardFollowerCost);
+    EXPECT_EQ(c.cost == 300 ? 10 : 20, p.heardFollowerDirection);
+  }
+}
+
+TEST(BallFollowerElection, StepsByTheTable) {
+  // Own ball distance 2 m: a heard cost below 200 within 0.5 s is better.
+  const struct {
+    const char* name;
+    bool follower;
+    int hit;
+    float heardCost;  // heard now
+    bool result;
+    bool followerAfter;
+    int hitAfter;
+  } cases[] = {
+      {"not follower, better: the count starts again", false, 4, 150, false, false, 0},
+      {"follower, better, count spent: resigns", true, 0, 150, false, false, 0},
+      {"follower, better: counts down", true, 3, 150, true, true, 2},
+      {"follower, nothing better", true, 3, 250, true, true, 3},
+      {"not follower, nothing better: counts up", false, 9, 250, false, false, 10},
+      {"not follower, nothing better, count full: takes over", false, 10, 250, true, true, 10},
+      {"an equal cost is not better", false, 9, 200, false, false, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    p.Feed(PlayOn(1, 1.0f, 2));
+    p.isBallFollower = c.follower;
+    p.hit = c.hit;
+    p.heardFollowerCost = c.heardCost;
+    p.heardFollowerTime = 1.0f;
+    EXPECT_EQ(c.result, p.AmIBallFollower());
+    EXPECT_EQ(c.followerAfter, p.isBallFollower);
+    EXPECT_EQ(c.hitAfter, p.hit);
+  }
+}
+
+TEST(BallFollowerElection, AHeardCostCountsForLessThanHalfASecondOfGameTime) {
+  TestPlayer p(kTeam);
+  p.Feed(PlayOn(1, 1.0f, 2, Hear(1.0f, "45.00", "`1100")));
+  p.UpdateTeaMInfos();
+  p.hit = 5;
+  p.Feed(PlayOn(2, 1.49f, 2));
+  EXPECT_FALSE(p.AmIBallFollower());
+  EXPECT_EQ(0, p.hit);  // still better: the count starts again
+  p.Feed(PlayOn(3, 1.5f, 2));
+  EXPECT_FALSE(p.AmIBallFollower());
+  EXPECT_EQ(1, p.hit);  // too old: nothing better
+}
+
+TEST(BallFollowerElection, ABallNeverSeenYieldsToAnyHeardCostButTakesOverAlone) {
+  TestPlayer p(kTeam);
+  p.Feed(PlayOn(1, 1.0f, -1, Hear(1.0f, "45.00", "`15000")));
+  p.UpdateTeaMInfos();
+  p.hit = 10;
+  EXPECT_FALSE(p.AmIBallFollower());  // infinite own distance: any heard cost is better
+  p.hit = 10;
+  p.Feed(PlayOn(100, 3.0f, -1));
+  EXPECT_TRUE(p.AmIBallFollower());
+  // It announces a cost that no hearer finds better than its own.
+  p.SaySymbol(FOLLOWER_COST, p.WM().BallHandlingCost());
+  EXPECT_EQ("(say `1inf)", p.TakeCommands());
+}
