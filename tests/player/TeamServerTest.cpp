@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,8 +48,8 @@ class Client {
     const auto byte = [&header](int i) { return std::uint32_t{static_cast<unsigned char>(header[i])}; };
     const std::uint32_t length = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
     last_ = ReadExactly(length);
-    const std::smatch match = Match(R"(\(time \(now ([0-9.]+)\)\))");
-    if (!match.empty()) cycle_ = static_cast<int>(std::lround((std::stod(match[1]) - 10) / TeamServer::CYCLE_S));
+    const std::vector<std::string> now = Words("(time (now ");
+    if (!now.empty()) cycle_ = static_cast<int>(std::lround((std::stod(now[0]) - 10) / TeamServer::CYCLE_S));
     return last_;
   }
   bool SendScene() { return Send("(scene rsg/agent/nao/nao.rsg)"); }
@@ -58,16 +58,20 @@ class Client {
   int cycle() const { return cycle_; }
   const std::string& last() const { return last_; }
   const std::string& team() const { return team_; }
-  std::smatch Match(const std::string& pattern) const {
-    std::smatch match;
-    std::regex_search(last_, match, std::regex(pattern));
-    return match;
+  // The words after the first `prefix` in the last perception, up to the next ")".
+  std::vector<std::string> Words(const std::string& prefix) const {
+    const std::size_t at = last_.find(prefix);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + prefix.size();
+    std::istringstream in(last_.substr(start, last_.find(')', start) - start));
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
   }
   std::vector<std::string> HearItems() const {
     std::vector<std::string> items;
-    const std::regex hear(R"(\(hear [^)]*\))");
-    for (auto it = std::sregex_iterator(last_.begin(), last_.end(), hear); it != std::sregex_iterator(); ++it) {
-      items.push_back(it->str());
+    for (std::size_t at = last_.find("(hear "); at != std::string::npos; at = last_.find("(hear ", at + 1)) {
+      items.push_back(last_.substr(at, last_.find(')', at) + 1 - at));
     }
     return items;
   }
@@ -164,7 +168,7 @@ TEST_F(TeamServerGame, SaysAreHeardTwoCyclesLaterWithTheSpeakersTeamAndDirection
   Step();
   for (const auto& c : clients) EXPECT_TRUE(c->HearItems().empty()) << c->team();
   Step();
-  const std::string time = clients[0]->Match(R"(\(t ([0-9.]+)\))")[1];
+  const std::string time = clients[0]->Words("(t ").at(0);
   EXPECT_EQ(std::vector<std::string>{"(hear Own " + time + " self `1245)"}, clients[0]->HearItems());
   // Team-mate 2 at (-1.5, 1.5) hears 1 at (-3, 0) behind its right; the opponent at
   // (1.5, -0.5) of the world hears it nearly straight ahead in its own frame.
@@ -225,10 +229,10 @@ TEST_F(TeamServerGame, ABeamMovesTheRobotInItsOwnFrame) {
   Step({"", "", "(beam -4.00 0.00 0.00)"});
   Step();
   // The rival now stands 4 m behind the centre spot of its own frame, facing it.
-  const std::smatch ball = clients[2]->Match(R"(\(B \(pol ([0-9.eE+-]+) ([0-9.eE+-]+))");
-  ASSERT_FALSE(ball.empty());
-  EXPECT_NEAR(std::hypot(4.0, 0.5), std::stod(ball[1]), 1e-3);
-  EXPECT_NEAR(0, std::stod(ball[2]), 0.5);
+  const std::vector<std::string> ball = clients[2]->Words("(B (pol ");
+  ASSERT_EQ(3u, ball.size());
+  EXPECT_NEAR(std::hypot(4.0, 0.5), std::stod(ball[0]), 1e-3);
+  EXPECT_NEAR(0, std::stod(ball[1]), 0.5);
   const std::vector<TeamServer::Beamed> beams = server->Beams();
   ASSERT_EQ(1u, beams.size());
   EXPECT_EQ("Rival", beams[0].team);
