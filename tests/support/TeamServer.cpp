@@ -431,7 +431,8 @@ bool TeamServer::CycleDue(std::chrono::steady_clock::time_point now) const {
   }
   if (!anyJoined) return false;
   if (!anyMember) return now - cycleSent_ >= IDLE_PACE;
-  return allAnswered || now - cycleSent_ >= std::chrono::duration<double>(options_.answerTimeoutS);
+  const std::chrono::duration<double> since = now - cycleSent_;
+  return (allAnswered && since.count() >= options_.minCycleS) || since.count() >= options_.answerTimeoutS;
 }
 
 int TeamServer::PollTimeoutMs(std::chrono::steady_clock::time_point now) const {
@@ -440,10 +441,16 @@ int TeamServer::PollTimeoutMs(std::chrono::steady_clock::time_point now) const {
   if (!anyJoined) return -1;
   const bool anyMember =
       std::any_of(clients_.begin(), clients_.end(), [](const auto& c) { return !c->closed && c->member; });
-  const auto due = cycleSent_ + (anyMember ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                 std::chrono::duration<double>(options_.answerTimeoutS))
-                                           : std::chrono::duration_cast<std::chrono::steady_clock::duration>(IDLE_PACE));
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+  const auto after = [&](double seconds) {
+    const auto due = cycleSent_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(seconds));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+  };
+  // Woken by the answers; the shortest cycle and the answer time are the deadlines.
+  long long left = anyMember ? after(options_.answerTimeoutS)
+                             : std::chrono::duration_cast<std::chrono::milliseconds>(cycleSent_ + IDLE_PACE - now).count();
+  const long long shortest = after(options_.minCycleS);
+  if (anyMember && shortest > 0) left = std::min(left, shortest);
   return static_cast<int>(std::max<long long>(0, left) + 1);
 }
 

@@ -24,8 +24,9 @@
 ///   number and side once, in the next game state.
 /// - Lockstep: a cycle goes out once every client that sent its init has answered each
 ///   perception sent to it since with a frame holding "(syn)", or once the answer time
-///   has passed (counted in LateCycles). Clients must run in sync mode. With no client
-///   that has sent its init, cycles go out every 20 ms.
+///   has passed (counted in LateCycles), and not before the shortest cycle time. Clients
+///   must run in sync mode. With no client that has sent its init, cycles go out every
+///   20 ms.
 /// - Perception of one cycle: time (20 ms per cycle), game state (game time runs in
 ///   every play mode but BeforeKickOff), gyroscope and accelerometer at rest, the 22
 ///   hinge joints, and a vision of the flags, posts, ball and other players within the
@@ -53,6 +54,9 @@ class TeamServer {
   struct Options {
     /// Lockstep: the longest wait for the clients' answers before a cycle goes anyway.
     double answerTimeoutS = 5;
+    /// The shortest cycle. 0 runs as fast as the answers come; the real server's 0.02
+    /// leaves the players' deciding threads, which no answer waits for, time to think.
+    double minCycleS = 0;
     /// Half the width of the view cone, degrees, horizontally; 180 sees everything.
     float viewHalfAngleDeg = 60;
     /// Play mode at the start, by its server name.
