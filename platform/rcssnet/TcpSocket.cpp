@@ -57,6 +57,11 @@ void TCPSocket::shutdown() {
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
+void TCPSocket::shutdownInput() {
+  const int fd = fd_.load();
+  if (fd >= 0) ::shutdown(fd, SHUT_RD);
+}
+
 Addr TCPSocket::getPeer() const {
   sockaddr_in peer{};
   socklen_t length = sizeof peer;

@@ -33,6 +33,9 @@ class TCPSocket {
   /// Ends both directions without releasing the descriptor: a `recv` blocked in
   /// another thread returns end of stream at once.
   void shutdown();
+  /// Ends the input direction only: a `recv` blocked in another thread returns end of
+  /// stream at once, and later ones too, while `send` still works.
+  void shutdownInput();
 
   bool isOpen() const { return fd_.load() >= 0; }
   bool isConnected() const { return connected_.load(); }

@@ -1,6 +1,7 @@
 #include "runtime/agent/BaseAgent.h"
 
 #include "runtime/body/JointCommand.h"
+#include "runtime/logging/Exception.h"
 #include "runtime/logging/Logger.h"
 #include "runtime/logging/Timing.h"
 
@@ -40,7 +41,13 @@ void BaseAgent::Initialize(bool console) {
   try {
     SendNow(SCENE_MESSAGE);
     worldModel.WaitForSenseAfter(beforeScene);
-    actionStartMark_ = worldModel.SenseCount();
+    // A peer that closes before its first perception, or sends no frames at all, is
+    // not a server to play with: a start that ends there failed.
+    if (auto failure = worldModel.LinkFailure()) throw Exception(*failure);
+    // The init answers the first perception only. A server that counts a new robot as
+    // answered for its first cycles may have sent more meanwhile; the latest of them
+    // waits for a "(syn)", which only the action loop sends, so they stay unanswered.
+    actionStartMark_ = beforeScene + 1;
     SendNow(InitMessage());
     if (console) threads.create_thread([this] { UserCommandManager(); });
     threads.create_thread([this] { ActionManagementLoop(); });
@@ -64,15 +71,24 @@ void BaseAgent::Run(bool console) {
   }
   Log.log(2, std::string("Wm is not active any more"));
   Finalize();
+  // A close after play is the normal end; a link broken by what arrived is not.
+  if (auto failure = worldModel.LinkFailure()) throw Exception(*failure);
 }
 
 void BaseAgent::Finalize() { threads.join_all(); }
 
-void BaseAgent::Stop() { worldModel.StopSense(); }
+void BaseAgent::Stop() {
+  worldModel.StopSense();
+  // The perception thread may wait in a receive for a server that never sends again (a
+  // sync-mode server frozen by another player): only the link can end that wait. The
+  // sending side stays open for the action loop's last cycle.
+  connection.ShutdownReading();
+}
 
 void BaseAgent::StopAndJoin() {
   Stop();
-  // The perception thread may be blocked in a receive; only the link can end that.
+  // Only on the way out after an error: the link is of no use any more, and the server
+  // learns at once that this player is gone.
   connection.Shutdown();
   Finalize();
 }
@@ -159,9 +175,11 @@ std::string BaseAgent::InitMessage() const {
 
 void BaseAgent::ActionManagementLoop() {
   Log.log(7, std::string("Starting Action Manager..."));
-  // One action cycle for every perception after the one the init message answered:
-  // a cycle that ends after the next perception was announced still finds it, so in
-  // sync mode every perception gets its "(syn)" and the server never waits for ever.
+  // A sync-mode server waits for a "(syn)" after its latest perception, with no time-out.
+  // So the loop waits on the perception count, not for the next broadcast: a perception
+  // announced while a cycle runs is acted on right after it. Perceptions that piled up
+  // meanwhile share one cycle, sent after the latest of them: at most one frame per
+  // perception, and never a perception left without an answer.
   std::uint64_t handled = actionStartMark_;
   // A motion system's failure ends the acting, not the sending: a silent agent would
   // freeze a sync-mode server for every player, and the deciding thread's beams and

@@ -55,16 +55,18 @@ class BaseAgent {
   /// Starts the perception thread, announces the robot, waits for the first perception,
   /// sends the init message and starts the console (when asked) and action threads.
   /// On an error after the perception thread started, stops and joins every thread
-  /// before passing the error on.
+  /// before passing the error on; a link that broke or closed before the first
+  /// perception is such an error (Exception with the world model's LinkFailure).
   void Initialize(bool console);
   /// Initialize, then Think once per perception until the agent stops; joins every
   /// thread before it returns, also when Think or Initialize throws (the error is then
-  /// passed on).
+  /// passed on). A link broken by what arrived throws Exception once all is joined.
   void Run(bool console);
   /// Joins every thread the agent started; threads already joined are skipped.
   void Finalize();
-  /// Clears the world model's running flag and wakes every waiter; each loop ends
-  /// after the cycle it is in (the perception loop after the message it is receiving).
+  /// Clears the world model's running flag, wakes every waiter and ends a receive in
+  /// progress, whatever the server does; each loop ends after the cycle it is in. The
+  /// link reads nothing more until ReConnect. Any thread.
   void Stop();
   WorldModel& WM() { return worldModel; }
   const WorldModel& WM() const { return worldModel; }
@@ -143,8 +145,8 @@ class BaseAgent {
   xabsl::Engine behaviorEngine;  // built with the clock; never loaded or run
 
  private:
-  // The perception count when the init message went out; written by Initialize
-  // before it starts the action thread, which reads it once at its start.
+  // The perception count of the first perception, the one the init message answers;
+  // written by Initialize before it starts the action thread, which reads it once.
   std::uint64_t actionStartMark_ = 0;
 
   /// The acting half of an action cycle: hands the pending request to the action
@@ -154,6 +156,6 @@ class BaseAgent {
   /// Sends one message directly, under commandMutex.
   void SendNow(const std::string& message);
   std::string InitMessage() const;
-  /// Stops, wakes every waiter, ends a receive in progress and joins every thread.
+  /// Stop, shut the link both ways and join every thread.
   void StopAndJoin();
 };

@@ -5,6 +5,7 @@
 #include "rcssnet/TcpSocket.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,19 +46,30 @@ class ConnectionManager {
   /// Ends a Receive blocked in another thread (it raises the stream error). The link
   /// stays unusable until Reconnect.
   void Shutdown();
+  /// Ends a Receive blocked in another thread, and every later one, as Shutdown does,
+  /// but Send still works. Undone by Reconnect. Any thread.
+  void ShutdownReading();
 
   /// Sends one frame. Dropped while reconnecting. Write errors are not reported here:
   /// a broken link shows at the next Receive.
   void Send(const std::string& message);
   /// One message: the frame's text up to its first zero byte. Empty while reconnecting
-  /// and for a frame longer than MAX_MESSAGE_SIZE (logged at level 2). Throws
-  /// std::ios_base::failure at the end of the stream, on a read error and for a
-  /// length beyond MAX_DRAINED_SIZE.
+  /// and for a frame longer than MAX_MESSAGE_SIZE (logged at level 2). Throws LinkError
+  /// (a std::ios_base::failure): CLOSED at the end of the stream between frames (or a
+  /// read error), BROKEN when the stream ends inside a frame or a length is beyond
+  /// MAX_DRAINED_SIZE; its text says what was received.
   std::string Receive();
 
   bool IsReconnecting() const { return reconnecting_.load(); }
 
  private:
+  /// Bytes of what was received that a broken link's error shows at most.
+  static constexpr std::size_t SHOWN_BYTES = 80;
+
+  /// Reads exactly `count` bytes or throws LinkError: of a frame's length when
+  /// `frameLength` is 0, else of the payload of a frame that long.
+  void ReadExactly(char* data, std::uint32_t count, std::uint32_t frameLength);
+
   // Written by the thread that reconnects, read by the sending and receiving threads.
   std::atomic<bool> reconnecting_{false};
   rcss::net::TCPSocket socket_;

@@ -1,5 +1,6 @@
 #include "runtime/link/ParseTree.h"
 
+#include "runtime/link/Printable.h"
 #include "runtime/logging/Logger.h"
 
 #include <cctype>
@@ -10,6 +11,16 @@ namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsBlank(char c) { return std::isblank(static_cast<unsigned char>(c)) != 0; }
+
+// What a failure shows of the text it failed on.
+constexpr std::size_t SHOWN_BYTES = 80;
+
+// A cut-short text is the usual fault of outside input; its log line names it, not the
+// string library's bounds check.
+char At(const std::string& text, unsigned position) {
+  if (position >= text.size()) throw std::out_of_range("the text ends inside an expression");
+  return text[position];
+}
 
 }  // namespace
 
@@ -26,12 +37,12 @@ void ParseTree::ParseItems(const std::string& text, unsigned& position, int dept
         ++position;
         openedList = true;
       }
-      // The checked access throws out_of_range when the text ends inside a key or
-      // right after its white space: the text was cut short.
+      // The checked access throws when the text ends inside a key or right after its
+      // white space: the text was cut short.
       const unsigned keyStart = position;
-      while (!IsSpace(text.at(position)) && text[position] != ')') ++position;
+      while (!IsSpace(At(text, position)) && text[position] != ')') ++position;
       std::string key = text.substr(keyStart, position - keyStart);
-      while (IsSpace(text.at(position))) ++position;
+      while (IsSpace(At(text, position))) ++position;
 
       const char next = text[position];
       if (next == '(' || (openedList && next != ')')) {
@@ -50,7 +61,7 @@ void ParseTree::ParseItems(const std::string& text, unsigned& position, int dept
     ++position;
   } catch (const std::exception& e) {
     valid = false;
-    MessageComposer(2) << "Parsing failed: " << e.what();
+    MessageComposer(2) << "Parsing failed: " << e.what() << " in \"" << Printable(text, SHOWN_BYTES) << "\"";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <boost/thread/condition_variable.hpp>
@@ -106,6 +107,10 @@ class WorldModelCore {
   /// Clears `running` and wakes every waiter. The loop itself ends after the message
   /// it is receiving. Any thread.
   void StopSense();
+  /// Why the last run of Sense ended badly: a link that broke (what arrived was no
+  /// frame) or a server that closed before its first perception; nullopt after a stop,
+  /// a close after play, and while the loop runs. Any thread.
+  std::optional<std::string> LinkFailure() const;
 
   // ---- Perception grammar ---------------------------------------------------------
 
@@ -177,7 +182,7 @@ class WorldModelCore {
   /// starts. A sync-mode server waits for an answer to every frame it sends, so the
   /// agent answers these too.
   std::function<void()> droppedFrameHandler;
-  mutable boost::mutex waitMutex;    // guards senseCount_; held by each waiter
+  mutable boost::mutex waitMutex;    // guards senseCount_ and linkFailure_; held by each waiter
   boost::condition_variable_any newSense;
 
   // Written by the perception thread, read unlocked by the others (plain numbers).
@@ -215,15 +220,19 @@ class WorldModelCore {
   /// Counts announcements: perceptions, the loop's end and stops. Waiters compare it.
   void Announce();
   /// A restarted loop may face a restarted server whose times are lower: forget the
-  /// time stamps and sightings of the last session.
+  /// time stamps, sightings and motion of the last session.
   void RestartClock();
   /// The own position to store for a fix of `landmarkCount` landmarks.
   Vector3D OwnPositionFromFix(const Vector3D& fix, int landmarkCount) const;
   /// Stores a fix with its matrices unless any of it is not finite.
   bool StoreFix(const Vector3D& position, const std::array<RotationMatrix, 6>& matrices);
   void StoreHeardMessage(const HearMessage& heard);
+  /// Logs the perception loop's failure and keeps it for LinkFailure.
+  void EndWithFailure(const std::string& reason);
+  void SetLinkFailure(std::optional<std::string> reason);
 
   std::uint64_t senseCount_ = 0;  // guarded by waitMutex
+  std::optional<std::string> linkFailure_;  // guarded by waitMutex
   boost::mutex mailboxMutex_;     // guards heardMessages[0] and [1]
   std::string lastUnknownPlayMode_;  // perception thread only: log each unknown name once
 };

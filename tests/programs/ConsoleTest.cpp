@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ TEST(Console, DrivesAJointSendsALineSavesAPostureAndQuitsTheProgramCleanly) {
   ASSERT_TRUE(program.Type("wsmoke\n"));
   ASSERT_TRUE(program.WaitForOutput("Saving agent state: smoke", GENEROUS_S)) << program.Output();
 
-  // The agent stops at q; its perception thread notices with the next message.
+  // The agent stops at q, while the server goes on sending.
   ASSERT_TRUE(program.Type("q"));
   ASSERT_TRUE(program.WaitForOutput("Exiting...", GENEROUS_S)) << program.Output();
   FakeServer::Script rest;
@@ -78,4 +79,30 @@ TEST(Console, DrivesAJointSendsALineSavesAPostureAndQuitsTheProgramCleanly) {
   StateBasedActionSystem motion{world};
   motion.LoadFile((dir.Path() + "/data/states.st").c_str());
   EXPECT_EQ(std::vector<std::string>{"smoke"}, motion.bodyStates.stateNames);
+}
+
+// A sync-mode server frozen by another player sends nothing more: q must end the
+// program all the same, and soon.
+TEST(Console, QuitEndsTheProgramAgainstASilentServer) {
+  FakeServer server;
+  TempDir dir;
+  dir.Write("options.cfg", "sync-mode = 1\n");
+  PtyProcess program(VENDRIK_B_BINARY,
+                     {"--console", "--host", FakeServer::Host(), "--port", std::to_string(server.Port())},
+                     dir.Path());
+  ASSERT_TRUE(server.WaitForConnection(1, GENEROUS_S)) << program.Output();
+  FakeServer::Script script;
+  for (int cycle = 1; cycle <= 10; ++cycle) script.perceptions.push_back(Perception(cycle));
+  script.pileUpAtStart = 2;          // the first is answered by the init, without "(syn)"
+  ASSERT_TRUE(server.Play(script));  // then one per "(syn)", then silence
+  ASSERT_TRUE(server.WaitForScriptEnd(GENEROUS_S));
+  ASSERT_TRUE(program.WaitForOutput("User command input activated", GENEROUS_S)) << program.Output();
+  for (int answers = 0; answers < 9; ++answers) ASSERT_TRUE(server.NextFrameContaining("(syn)", GENEROUS_S));
+
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(program.Type("q"));
+  EXPECT_EQ(std::optional<int>(0), program.WaitForExit(2.0)) << program.Output();
+  RecordProperty("quit_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - start)
+                                                 .count()));
 }

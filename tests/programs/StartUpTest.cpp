@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,9 +245,111 @@ TEST(StartUp, TrainingModesEndTheStartUntilTheTrainersExist) {
   }
 }
 
-TEST(StartUp, TeamNameAndTrainingModeAreAcceptedOptions) {
-  const ProcessResult r = RunIn(Programs()[0], {"--port", CLOSED_PORT, "-t", "Other"},
-                              "console=false\nteamname=FromFile\n");
-  EXPECT_EQ(std::string::npos, r.err.find("error: ")) << r.err;
-  EXPECT_EQ(1, r.exitStatus);
+TEST(StartUp, TheTeamNameComesFromTheCommandLineOrTheOptionFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string optionFile;
+    const char* team;
+  };
+  const Case cases[] = {
+      {"command line", {"-t", "Other"}, "", "Other"},
+      {"option file", {}, "console=false\nteamname=FromFile\n", "FromFile"},
+      {"both: the command line wins", {"--teamname", "Other"}, "teamname=FromFile\n", "Other"},
+      {"neither", {}, "", "Kestrelvane-Vendrik"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeServer server;
+    TempDir dir;
+    if (!c.optionFile.empty()) dir.Write("general-options.cfg", c.optionFile);
+    std::future<ProcessResult> run = StartAgainst(Programs()[0], server, dir, c.args);
+    ASSERT_TRUE(server.WaitForConnection(1));
+    EXPECT_EQ("(scene rsg/agent/nao/nao.rsg)", server.NextFrame().value_or("<none>"));
+    ASSERT_TRUE(server.Send(Perception(0)));
+    EXPECT_EQ(std::string("(init (unum 0)(teamname ") + c.team + "))", server.NextFrame().value_or("<none>"));
+    ASSERT_TRUE(server.Close());
+    const ProcessResult r = run.get();
+    EXPECT_EQ(0, r.exitStatus) << r.err;
+    EXPECT_EQ("", r.err);
+  }
+}
+
+// A start against something that is no simulation server, or one that goes away
+// before it ever sent a perception, failed: status 1 and the reason on standard error,
+// naming what arrived. A server that closes after play is the normal end.
+TEST(StartUp, ALinkThatBreaksOrClosesBeforeTheFirstPerceptionEndsWithStatusOne) {
+  struct Case {
+    const char* name;
+    std::string perception;  // sent after the scene, unless empty
+    std::string bytes;       // then these raw bytes, then the server closes
+    int status;
+    std::string reason;  // the start of the line on standard error
+  };
+  const Case cases[] = {
+      {"an HTTP peer", "", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", 1,
+       "Oh, No! -> Received \"HTTP/1.1 400 Bad Request\\r\\n"},
+      {"unframed text", "", "hello, is this the server?\n", 1, "Oh, No! -> Received \"hello, is this"},
+      {"a close before the first perception", "", "", 1,
+       "Oh, No! -> The server closed the connection before its first perception"},
+      {"a frame cut short after play", Perception(0), FakeServer::Header(100) + "(time (n", 1,
+       "Oh, No! -> The server closed the connection inside a frame of 100 bytes"},
+      {"a close after play", Perception(0), "", 0, ""},
+  };
+  for (const Program& p : Programs()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ", " + c.name);
+      FakeServer server;
+      TempDir dir;
+      std::future<ProcessResult> run = StartAgainst(p, server, dir);
+      ASSERT_TRUE(server.WaitForConnection(1));
+      ASSERT_TRUE(server.NextFrame());  // the scene
+      if (!c.perception.empty()) {
+        ASSERT_TRUE(server.Send(c.perception));
+        ASSERT_TRUE(server.NextFrameContaining("(init "));
+      }
+      if (!c.bytes.empty()) {
+        ASSERT_TRUE(server.SendRaw(c.bytes));
+      }
+      ASSERT_TRUE(server.Close());
+      const ProcessResult r = run.get();
+      EXPECT_EQ(c.status, r.exitStatus) << r.err;
+      if (c.reason.empty()) {
+        EXPECT_EQ("", r.err);
+        EXPECT_EQ(std::string::npos, r.out.find("Oh")) << r.out;
+      } else {
+        EXPECT_EQ(0u, r.err.rfind(c.reason, 0)) << r.err;
+        EXPECT_EQ(r.err.size() - 1, r.err.find('\n')) << "one line: " << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("iostream error")) << r.out;
+      }
+    }
+  }
+}
+
+// The log file is emptied at the start, gets the lines, and wins over the console
+// window when both are asked for.
+TEST(StartUp, ALogFileTakesTheLinesFromTheStartOnEvenInConsoleMode) {
+  for (const Program& p : Programs()) {
+    if (!p.logsErrors) continue;
+    SCOPED_TRACE(p.name);
+    FakeServer server;
+    TempDir dir;
+    const std::string logFile = dir.Write("run.log", "a line of an earlier run\n");
+    PtyProcess program(p.path,
+                       {"--console", "--logfile", "run.log", "--host", FakeServer::Host(), "--port",
+                        std::to_string(server.Port())},
+                       dir.Path());
+    ASSERT_TRUE(server.WaitForConnection(1));
+    ASSERT_TRUE(server.NextFrame());  // the scene
+    ASSERT_TRUE(server.Send(Perception(0) + "(Weather (rain))"));
+    ASSERT_TRUE(server.NextFrameContaining("(init "));
+    ASSERT_TRUE(program.WaitForOutput("User command input activated")) << program.Output();
+    ASSERT_TRUE(program.Type("q"));
+    EXPECT_EQ(std::optional<int>(0), program.WaitForExit()) << program.Output();
+
+    std::ifstream in(logFile);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("Unknown sense received: Weather\nWm is not active any more\n", logged);
+    EXPECT_EQ(std::string::npos, program.Output().find("Unknown sense")) << program.Output();
+  }
 }

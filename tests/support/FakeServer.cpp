@@ -258,7 +258,7 @@ bool FakeServer::Play(const Script& script) {
     changed_.notify_all();
     if (startNow) {
       script_->started = true;
-      ScriptSendNext();
+      ScriptSendNext(script.pileUpAtStart);
     }
     return true;
   });
@@ -361,7 +361,7 @@ void FakeServer::ReadFrom(Connection& connection) {
       if (!script_->started) {
         // Play found no frame yet and waits for this, the client's first.
         script_->started = true;
-        ScriptSendNext();
+        ScriptSendNext(script_->script.pileUpAtStart);
       } else if (frame.find("(syn)") != std::string::npos &&
                  script_->script.pacing == Script::Pacing::PER_SYN) {
         ScriptSendNext();
@@ -405,25 +405,32 @@ bool FakeServer::WriteAll(Connection& connection, const std::string& bytes) {
   return true;
 }
 
-void FakeServer::ScriptSendNext() {
+void FakeServer::ScriptSendNext(std::size_t count) {
   ScriptState& s = *script_;
   if (s.done || s.failed) return;
-  std::optional<std::string> perception;
+  // Only this thread writes `sent`, so it reads it without the lock.
+  std::size_t sending = 0;
+  std::string bytes;
   if (s.script.generate) {
-    perception = s.script.generate(s.received);
+    const std::optional<std::string> perception = s.script.generate(s.received);
     s.received.clear();
+    if (perception) {
+      bytes = Frame(*perception);
+      sending = 1;
+    }
   } else {
-    perception = s.script.perceptions[s.sent];
+    sending = std::max<std::size_t>(1, std::min(count, s.script.perceptions.size() - s.sent));
+    for (std::size_t i = 0; i < sending; ++i) bytes += Frame(s.script.perceptions[s.sent + i]);
   }
-  if (perception && (s.connection->fd < 0 || !WriteAll(*s.connection, Frame(*perception)))) {
+  if (sending > 0 && (s.connection->fd < 0 || !WriteAll(*s.connection, bytes))) {
     s.failed = true;
     return;
   }
   bool finished = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (perception) ++s.sent;
-    finished = !perception || (!s.script.generate && s.sent == s.script.perceptions.size());
+    s.sent += sending;
+    finished = sending == 0 || (!s.script.generate && s.sent == s.script.perceptions.size());
     s.done = finished;
   }
   changed_.notify_all();

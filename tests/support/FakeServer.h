@@ -40,6 +40,10 @@ class FakeServer {
     std::chrono::milliseconds interval{20};
     /// Wait for the client's first frame (its scene message) before the first perception.
     bool startOnFirstFrame = true;
+    /// Perceptions sent together in one write at the start. A sync-mode server counts a
+    /// new robot as answered for its first cycles, so perceptions pile up for an agent
+    /// that starts slowly; after them the pacing goes on.
+    std::size_t pileUpAtStart = 1;
     /// Close the connection (FIN) once the last perception is sent.
     bool closeWhenDone = false;
     /// When set, makes each perception in place of `perceptions`, on the server's
@@ -116,7 +120,8 @@ class FakeServer {
   bool WriteAll(Connection& connection, const std::string& bytes);
   Connection* Latest();
   const Connection* LatestLocked() const;
-  void ScriptSendNext();
+  /// Sends the script's next `count` perceptions in one write.
+  void ScriptSendNext(std::size_t count = 1);
   int ScriptTimeoutMs();
 
   int listenFd_ = -1;

@@ -12,8 +12,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
-#include <mutex>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -295,6 +296,7 @@ TEST_F(AgentOnFakeServer, AfterAMotionSystemFailsEveryPerceptionIsStillAnswered)
 struct CloseCase {
   const char* name;
   int cyclesBeforeClose;  // -1: before the first perception
+  const char* runError;   // what Run throws: a server that never sent a perception failed
 };
 
 class AgentServerClose : public AgentOnFakeServer, public ::testing::WithParamInterface<CloseCase> {};
@@ -310,14 +312,15 @@ TEST_P(AgentServerClose, ServerClosingEndsRunWithEveryThreadJoined) {
   ASSERT_TRUE(server.Close());
   ASSERT_TRUE(WaitForRunEnd());
   runner.join();
-  EXPECT_EQ("", runError);
+  EXPECT_EQ(GetParam().runError, runError);
   EXPECT_FALSE(agent.WM().running);
   agent.Finalize();  // a second join returns at once
 }
 
 INSTANTIATE_TEST_SUITE_P(, AgentServerClose,
-                         ::testing::Values(CloseCase{"BeforeTheFirstPerception", -1},
-                                           CloseCase{"AfterTheHandshake", 0}, CloseCase{"WhilePlaying", 3}),
+                         ::testing::Values(CloseCase{"BeforeTheFirstPerception", -1,
+                                                     "The server closed the connection before its first perception"},
+                                           CloseCase{"AfterTheHandshake", 0, ""}, CloseCase{"WhilePlaying", 3, ""}),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 TEST_F(AgentOnFakeServer, ExceptionFromThinkReachesTheCallerOnlyAfterEveryThreadIsJoined) {
@@ -334,6 +337,71 @@ TEST_F(AgentOnFakeServer, ExceptionFromThinkReachesTheCallerOnlyAfterEveryThread
   EXPECT_EQ("think failed", runError);
   EXPECT_FALSE(agent.WM().running);
   EXPECT_TRUE(server.WaitForClientClose());
+}
+
+// A sync-mode server counts a new robot as answered for its first cycles, so
+// perceptions pile up while the agent starts. It then waits for a "(syn)" after the
+// latest of them, with no time-out: without one every player and the monitor stop.
+TEST(BaseAgentSyncStart, PerceptionsPiledUpAtTheStartAreAnsweredWithSyn) {
+  FakeServer server;
+  constexpr int ROUNDS = 50;
+  int answered = 0;
+  for (int round = 0; round < ROUNDS; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    CountingAgent agent;
+    agent.SetSyncMode(true);
+    agent.Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
+    ASSERT_TRUE(server.WaitForConnection(round + 1));
+    FakeServer::Script script;
+    script.pileUpAtStart = 4;  // then one per "(syn)"
+    for (int k = 1; k <= 6; ++k) script.perceptions.push_back(Perception(k));
+    ASSERT_TRUE(server.Play(script));
+    std::thread run([&] {
+      try {
+        agent.Run(false);
+      } catch (const std::exception&) {
+      }
+    });
+    if (server.NextFrameContaining("(syn)", 2.0)) ++answered;
+    server.Close();
+    run.join();
+  }
+  EXPECT_EQ(ROUNDS, answered);
+}
+
+// A sync-mode server frozen by another player never sends again. The trainers' way
+// out, Stop and then Finalize, must end the agent all the same, and soon.
+TEST(BaseAgentStop, StopAndFinalizeEndTheAgentAgainstASilentServer) {
+  FakeServer server;
+  CountingAgent agent;
+  agent.SetSyncMode(true);
+  agent.Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
+  ASSERT_TRUE(server.WaitForConnection());
+  FakeServer::Script script;
+  for (int k = 1; k <= 10; ++k) script.perceptions.push_back(Perception(k));
+  script.pileUpAtStart = 2;  // the first is answered by the init, without "(syn)"
+  ASSERT_TRUE(server.Play(script));
+  agent.Initialize(false);
+  ASSERT_TRUE(server.WaitForScriptEnd());
+  // Up to the answer to the tenth: the agent has taken in every perception and waits.
+  for (int answers = 0; answers < 9; ++answers) ASSERT_TRUE(server.NextFrameContaining("(syn)"));
+
+  LogCapture log({2});
+  const auto start = std::chrono::steady_clock::now();
+  auto stopped = std::async(std::launch::async, [&] {
+    agent.Stop();
+    agent.Finalize();
+  });
+  const bool ended = stopped.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "Stop and Finalize waited for the server";
+  if (!ended) server.Close();  // lets a failing stop end, so the test can
+  stopped.get();
+  RecordProperty("stop_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count()));
+  EXPECT_FALSE(agent.WM().running);
+  EXPECT_EQ(std::nullopt, agent.WM().LinkFailure());
+  EXPECT_EQ(Lines{}, log.Lines()) << "a stop is no error";
 }
 
 // Stops at random moments, from each side, then reconnects and starts again, as the

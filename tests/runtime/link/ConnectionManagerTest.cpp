@@ -1,6 +1,7 @@
 #include "runtime/link/ConnectionManager.h"
 
 #include "rcssnet/SocketError.h"
+#include "runtime/link/LinkError.h"
 #include "runtime/link/ParseTree.h"
 #include "support/FakeServer.h"
 #include "support/LogCapture.h"
@@ -132,9 +133,42 @@ TEST(ConnectionManager, ALengthBeyondAnyMessageBreaksTheLinkForGood) {
   LogCapture log({2});
   ASSERT_TRUE(l.server.SendRaw(FakeServer::Header(0xFFFFFFF0u) + "(junk)"));
   ASSERT_TRUE(l.server.Send("(time (now 3.00))"));
-  EXPECT_THROW(l.link.Receive(), std::ios_base::failure);
+  EXPECT_THROW(l.link.Receive(), LinkError);
   EXPECT_THROW(l.link.Receive(), std::ios_base::failure);
   EXPECT_TRUE(log.Contains("Incorrect message size!"));
+}
+
+// A peer that is no simulation server answers with text, whose first four bytes read
+// as a length of gigabytes. The error shows what arrived, not the stream library's words.
+TEST(ConnectionManager, APeerThatSendsNoFramesIsNamedByWhatItSent) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  };
+  const std::string NO_SERVER = "the peer is no simulation server";
+  const Case cases[] = {
+      {"an HTTP answer", "HTTP/1.1 400 Bad Request\r\n\r\n",
+       "Received \"HTTP/1.1 400 Bad Request\\r\\n\\r\\n\", which is no frame (length 1213486160): " + NO_SERVER},
+      {"an unframed perception", "(time (now 1.00))",
+       "Received \"(time (now 1.00))\", which is no frame (length 678717805): " + NO_SERVER},
+      {"binary bytes, cut at 80", std::string("\xff\x01") + std::string(100, 'a'),
+       "Received \"\\xff\\x01" + std::string(78, 'a') + "...\", which is no frame (length 4278280545): " +
+           NO_SERVER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Linked l;
+    LogCapture quiet({2});
+    ASSERT_TRUE(l.server.SendRaw(c.bytes));
+    try {
+      l.link.Receive();
+      ADD_FAILURE() << "no error";
+    } catch (const LinkError& e) {
+      EXPECT_EQ(LinkError::Kind::BROKEN, e.kind());
+      EXPECT_EQ(c.text, e.what());
+    }
+  }
 }
 
 TEST(ConnectionManager, PeerEndingTheConnectionMakesReceiveThrowAndSendHarmless) {
@@ -142,13 +176,18 @@ TEST(ConnectionManager, PeerEndingTheConnectionMakesReceiveThrowAndSendHarmless)
     const char* name;
     bool reset;
     std::string pending;  // bytes sent before the end: none, half a header, half a payload
+    LinkError::Kind kind;
+    const char* text;
   };
   const Case cases[] = {
-      {"close", false, ""},
-      {"reset", true, ""},
-      {"close inside a header", false, std::string(2, '\0')},
-      {"close inside a payload", false, FakeServer::Header(50) + "(time"},
-      {"close inside a dropped frame", false, FakeServer::Header(7000) + "(((("},
+      {"close", false, "", LinkError::Kind::CLOSED, "The server closed the connection"},
+      {"reset", true, "", LinkError::Kind::CLOSED, "The server closed the connection"},
+      {"close inside a header", false, std::string(2, '\0'), LinkError::Kind::BROKEN,
+       "The server closed the connection inside a frame's length"},
+      {"close inside a payload", false, FakeServer::Header(50) + "(time", LinkError::Kind::BROKEN,
+       "The server closed the connection inside a frame of 50 bytes"},
+      {"close inside a dropped frame", false, FakeServer::Header(7000) + "((((", LinkError::Kind::BROKEN,
+       "The server closed the connection inside a frame of 7000 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +196,13 @@ TEST(ConnectionManager, PeerEndingTheConnectionMakesReceiveThrowAndSendHarmless)
       ASSERT_TRUE(l.server.SendRaw(c.pending));
     }
     ASSERT_TRUE(c.reset ? l.server.Reset() : l.server.Close());
-    EXPECT_THROW(l.link.Receive(), std::ios_base::failure);
+    try {
+      l.link.Receive();
+      ADD_FAILURE() << "no error";
+    } catch (const LinkError& e) {
+      EXPECT_EQ(c.kind, e.kind());
+      EXPECT_STREQ(c.text, e.what());
+    }
     // The first write into a closed connection draws a reset, the next one a broken
     // pipe; neither may end the process.
     for (int i = 0; i < 3; ++i) l.link.Send("(syn)");

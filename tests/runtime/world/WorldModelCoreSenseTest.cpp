@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,9 +91,61 @@ TEST(PerceptionLoop, ServerCloseEndsTheLoopAndEveryWaiterReturns) {
   ASSERT_TRUE(loop.server.Close());
   ASSERT_TRUE(loop.Ended());
   for (auto& waiter : waiters) EXPECT_EQ(std::future_status::ready, waiter.wait_for(kGenerous));
-  EXPECT_TRUE(log.Contains("Oh! Something happened in Sense: "));
+  // A close after play is the normal end of a game, not an error.
+  EXPECT_EQ("", log.Text());
+  EXPECT_EQ(std::nullopt, loop.wm.LinkFailure());
   // A wait that starts after the end returns at once.
   loop.wm.WaitForNewSense();
+}
+
+// How the link ends decides whether the run failed: a server that closes before it
+// ever sent a perception, or bytes that are no frame, are failures named by what
+// arrived; a close after play and a stop are not.
+TEST(PerceptionLoop, ALinkThatBreaksOrClosesBeforeAnyPerceptionIsAFailureNamingWhatArrived) {
+  struct Case {
+    const char* name;
+    std::string perception;  // sent first, unless empty
+    std::string bytes;       // then these, then the server closes
+    std::optional<std::string> failure;
+  };
+  const Case cases[] = {
+      {"close before any perception", "", "", "The server closed the connection before its first perception"},
+      {"close after a perception", "(time (now 1.00))", "", std::nullopt},
+      {"an HTTP answer", "", "HTTP/1.1 400 Bad Request\r\n",
+       "Received \"HTTP/1.1 400 Bad Request\\r\\n\", which is no frame (length 1213486160): "
+       "the peer is no simulation server"},
+      {"a frame cut short after play", "(time (now 1.00))", FakeServer::Header(50) + "(time",
+       "The server closed the connection inside a frame of 50 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log({2});
+    Loop loop;
+    loop.Start();
+    if (!c.perception.empty()) {
+      ASSERT_TRUE(loop.SendAndAwait(c.perception));
+    }
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(loop.server.SendRaw(c.bytes));
+    }
+    ASSERT_TRUE(loop.server.Close());
+    ASSERT_TRUE(loop.Ended());
+    EXPECT_EQ(c.failure, loop.wm.LinkFailure());
+    const std::string line = c.failure ? "Oh! Something happened in Sense: " + *c.failure : "";
+    EXPECT_EQ(line, log.Lines().empty() ? "" : log.Lines().back());
+  }
+}
+
+TEST(PerceptionLoop, AStopThatEndsTheReceiveIsNoFailure) {
+  LogCapture log({2});
+  Loop loop;
+  loop.Start();
+  ASSERT_TRUE(loop.SendAndAwait("(time (now 2.00))"));
+  loop.wm.StopSense();
+  loop.link.ShutdownReading();
+  ASSERT_TRUE(loop.Ended());
+  EXPECT_EQ(std::nullopt, loop.wm.LinkFailure());
+  EXPECT_EQ("", log.Text());
 }
 
 TEST(PerceptionLoop, StartUpSeesTheFirstPerceptionEvenIfItComesBeforeTheWait) {
@@ -133,6 +186,11 @@ TEST(PerceptionLoop, RestartedLoopAcceptsTheLowerTimesOfARestartedServer) {
   ASSERT_TRUE(loop.server.Close());
   ASSERT_TRUE(loop.Ended());
   loop.thread.join();
+  // The ball and a player were moving when the last session ended.
+  for (DynamicObject* object : {static_cast<DynamicObject*>(&loop.wm.ball), &loop.wm.players[3].limbs[0]}) {
+    object->SetGlobalPosition({1, 2, 0});
+    object->velocity = {2, 0, 0};
+  }
 
   // The trainers reconnect and start the loop again on the same model.
   loop.link.Reconnect();
@@ -146,6 +204,15 @@ TEST(PerceptionLoop, RestartedLoopAcceptsTheLowerTimesOfARestartedServer) {
   EXPECT_FLOAT_EQ(0.02f, loop.wm.currentTime);
   EXPECT_FLOAT_EQ(1, loop.wm.gameTime);
   EXPECT_FALSE(loop.wm.IsSeen(loop.wm.ball));  // the old session's sighting is stale
+  // Nor is the old motion carried across the new clock: an unseen object is predicted
+  // nowhere rather than at its old place plus 500 s of its old velocity.
+  for (DynamicObject* object : {static_cast<DynamicObject*>(&loop.wm.ball), &loop.wm.players[3].limbs[0]}) {
+    EXPECT_EQ(0, object->velocity.x);
+    EXPECT_TRUE(IsUnknown(object->lastSeenPosition)) << object->lastSeenPosition;
+    EXPECT_TRUE(IsUnknown(object->lastVelocityPosition)) << object->lastVelocityPosition;
+    object->PredictNewState(loop.wm.currentTime);
+    EXPECT_TRUE(IsUnknown(object->globalPosition)) << object->globalPosition;
+  }
   loop.server.Close();
   EXPECT_TRUE(loop.Ended());
 }
