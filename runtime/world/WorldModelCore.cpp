@@ -131,10 +131,16 @@ void WorldModelCore::RestartClock() {
     landmark.lastSeenTime = 0;
     landmark.localPolar = UnknownPolarVector3D;
   }
+  // The motion goes too: an unseen object is predicted from its last position and
+  // velocity over the time since it was seen, and a new clock makes that span
+  // meaningless (it would carry the old velocity across the whole jump).
   auto restartDynamic = [](DynamicObject& object) {
     object.lastSeenTime = 0;
     object.localPolar = UnknownPolarVector3D;
     object.lastVelocityTime = 0;
+    object.velocity = {0, 0, 0};
+    object.lastVelocityPosition = UnknownVector3D;
+    object.lastSeenPosition = UnknownVector3D;
   };
   restartDynamic(ball);
   for (PlayerObject& player : players) {
