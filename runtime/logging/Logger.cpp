@@ -30,14 +30,16 @@ Logger::Logger(std::ostream& out, int lowestLevel, int highestLevel) : out_(&out
 }
 
 bool Logger::isInLogLevel(int level) const {
+  if (level >= 0 && level < FLAGGED_LEVELS) return flagged_[level].load();
   boost::mutex::scoped_lock lock(mutex_);
-  return enabledLocked(level);
+  return levels_.count(level) != 0;
 }
 
 bool Logger::addLogLevel(int level) {
   boost::mutex::scoped_lock lock(mutex_);
   levels_.insert(level);
   usedLevels_[level] = false;
+  if (level >= 0 && level < FLAGGED_LEVELS) flagged_[level].store(true);
   return true;
 }
 
@@ -47,8 +49,8 @@ bool Logger::addLogRange(int first, int last) {
 }
 
 bool Logger::log(int level, const std::string& text) {
+  if (!isInLogLevel(level)) return false;
   boost::mutex::scoped_lock lock(mutex_);
-  if (!enabledLocked(level)) return false;
   usedLevels_[level] = true;
   *out_ << header_ << text << "\n";
   return true;
@@ -61,8 +63,8 @@ void Logger::flushSignalTextLocked() {
 }
 
 bool Logger::log(int level, const char* format, ...) {
+  if (!isInLogLevel(level)) return false;
   boost::mutex::scoped_lock lock(mutex_);
-  if (!enabledLocked(level)) return false;
   usedLevels_[level] = true;
   flushSignalTextLocked();
   va_list args;
@@ -74,8 +76,8 @@ bool Logger::log(int level, const char* format, ...) {
 }
 
 bool Logger::logWithTime(int level, const char* format, ...) {
+  if (!isInLogLevel(level)) return false;
   boost::mutex::scoped_lock lock(mutex_);
-  if (!enabledLocked(level)) return false;
   flushSignalTextLocked();
   va_list args;
   va_start(args, format);
@@ -87,8 +89,8 @@ bool Logger::logWithTime(int level, const char* format, ...) {
 }
 
 bool Logger::logFromSignal(int level, const char* format, ...) {
+  if (!isInLogLevel(level)) return false;
   boost::mutex::scoped_lock lock(mutex_);
-  if (!enabledLocked(level)) return false;
   char buffer[FORMAT_BUFFER_SIZE];
   va_list args;
   va_start(args, format);
@@ -166,12 +168,10 @@ void Logger::showLogLevels(std::ostream& out) const {
   out << "\n";
 }
 
-bool Logger::beginMessage(int level, std::ostream*& out) {
+std::ostream* Logger::beginMessage(int level) {
   boost::mutex::scoped_lock lock(mutex_);
-  out = out_;
-  if (!enabledLocked(level)) return false;
   usedLevels_[level] = true;
-  return true;
+  return out_;
 }
 
 void Logger::writeLine(std::ostream& out, const std::string& text) {
@@ -181,9 +181,11 @@ void Logger::writeLine(std::ostream& out, const std::string& text) {
 }
 
 MessageComposer::MessageComposer(int level) {
-  enabled_ = Log.beginMessage(level, out_);
-  // A disabled level costs no string stream at all.
-  if (enabled_) buffer_ = std::make_shared<std::ostringstream>();
+  // A disabled level costs one look-up: no lock and no string stream.
+  enabled_ = Log.isInLogLevel(level);
+  if (!enabled_) return;
+  out_ = Log.beginMessage(level);
+  buffer_ = std::make_shared<std::ostringstream>();
 }
 
 MessageComposer::~MessageComposer() {

@@ -2,6 +2,8 @@
 
 #include "runtime/logging/Timing.h"
 
+#include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -15,14 +17,19 @@
 /// the enabled set; levels are plain names with no order between them.
 ///
 /// One global instance, `Log`, serves every thread (perception, action, main,
-/// console). Every operation takes the logger's mutex around its formatting and
-/// writing, so a line never interleaves with another and the shared format buffer
+/// console). Whether a level is enabled is decided without a lock: build B logs
+/// nothing, and its many per-cycle trace lines must cost every thread no more than a
+/// look-up. Every line that is written takes the logger's mutex around its formatting
+/// and writing, so a line never interleaves with another and the shared format buffer
 /// is written by one thread at a time. The output stream is not owned: start-up keeps
 /// it alive for as long as anything may log.
 class Logger {
  public:
   static constexpr int FORMAT_BUFFER_SIZE = 3072;
   static constexpr int HEADER_SIZE = 128;
+  /// Levels 0 to FLAGGED_LEVELS - 1 (every level the system uses) are looked up
+  /// without the lock; others take it.
+  static constexpr int FLAGGED_LEVELS = 64;
 
   /// Enables every level from lowestLevel to highestLevel inclusive.
   Logger(std::ostream& out, int lowestLevel, int highestLevel);
@@ -58,16 +65,17 @@ class Logger {
 
   void showLogLevels(std::ostream& out) const;
 
-  /// For MessageComposer: marks an enabled level used and returns whether it is
-  /// enabled, with the stream to write to, in one locked step.
-  bool beginMessage(int level, std::ostream*& out);
+  /// For MessageComposer, for an enabled level: marks it used and returns the stream
+  /// to write to.
+  std::ostream* beginMessage(int level);
   /// For MessageComposer: writes one finished line to the stream captured earlier.
   void writeLine(std::ostream& out, const std::string& text);
 
  private:
-  // Callers hold mutex_.
-  bool enabledLocked(int level) const { return levels_.count(level) != 0; }
-  void flushSignalTextLocked();
+  void flushSignalTextLocked();  // caller holds mutex_
+
+  // Set by addLogLevel, never cleared; read by every logging thread without the lock.
+  std::array<std::atomic<bool>, FLAGGED_LEVELS> flagged_{};
 
   mutable boost::mutex mutex_;  // guards every field below
   Timing timing_;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <iostream>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +18,40 @@ namespace {
 // Unused numbers, so that these tests' levels never collide with what other tests enable.
 constexpr int LEVEL = 901;
 constexpr int OFF_LEVEL = 902;
+// A level among those looked up without the lock that nothing logs at or enables.
+constexpr int OFF_FLAGGED_LEVEL = 60;
+
+// A stream buffer whose writes wait until the test opens it, so that a line stays
+// half written, with the logger's lock held, for as long as the test wants.
+class GateBuffer : public std::streambuf {
+ public:
+  bool WaitEntered(double timeoutS) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(timeoutS), [&] { return entered_; });
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool open_ = false;
+};
 
 // A private logger for the tests that do not need the global one.
 struct Fixture {
@@ -171,6 +211,29 @@ TEST(MessageComposer, ManyThreadsWriteIntactLines) {
     EXPECT_TRUE(composed || printed) << line;
   }
   EXPECT_EQ(2 * THREADS * LINES, lines);
+}
+
+// Build B enables no level and traces every cycle on every thread: a disabled level
+// must cost a look-up, never a wait for another thread's line.
+TEST(MessageComposer, DisabledLevelsNeverWaitForALineBeingWritten) {
+  GateBuffer gate;
+  std::ostream slow(&gate);
+  Log.setOutputStream(slow);
+  Log.addLogLevel(LEVEL);
+  std::thread writer([] { MessageComposer(LEVEL) << "slow line"; });
+  ASSERT_TRUE(gate.WaitEntered(20));
+
+  auto disabled = std::async(std::launch::async, [] {
+    MessageComposer(OFF_FLAGGED_LEVEL) << "dropped";
+    return Log.isInLogLevel(OFF_FLAGGED_LEVEL) || Log.log(OFF_FLAGGED_LEVEL, std::string("dropped")) ||
+           Log.log(OFF_FLAGGED_LEVEL, "%s", "dropped");
+  });
+  const bool done = disabled.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  gate.Open();
+  writer.join();
+  Log.setOutputStream(std::cout);
+  EXPECT_TRUE(done) << "a disabled level waited for the log lock";
+  EXPECT_FALSE(disabled.get());
 }
 
 TEST(Timing, CurrentSystemTimeKeepsTheLow32BitsOfMilliseconds) {
