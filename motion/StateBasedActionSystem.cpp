@@ -278,6 +278,9 @@ void StateBasedActionSystem::Act() {
 
 std::optional<StateBasedActionSystem::RateInputs> StateBasedActionSystem::ReadRateInputs(
     const TransitionData::JointTransitionData& entry, Body::JointAxis axis) const {
+  // The rate operations are public: an entry that names no joint (the pause, 22) has
+  // no speed, and indexes no joint table.
+  if (entry.joint < 0 || entry.joint >= NaoBot::JOINT_COUNT) return std::nullopt;
   RateInputs in;
   in.rate = entry.rate[axis];
   in.target = entry.target[axis];

@@ -87,7 +87,8 @@ class StateBasedActionSystem : public ActionSystem {
     bool endless = false;    // the target asks for turning without end
     float left = 0;          // radians still to go after the coming cycle (not when endless)
   };
-  /// Nothing when the axis gets speed 0: no usable rate or target, or no measured angle.
+  /// Nothing when the axis gets speed 0: no joint of the body, no usable rate or
+  /// target, or no measured angle.
   std::optional<RateInputs> ReadRateInputs(const TransitionData::JointTransitionData& entry,
                                            Body::JointAxis axis) const;
 

@@ -698,3 +698,25 @@ TEST(StateBasedActionSystem, SmoothRateLimitsSpeedAndAccelerationAndBrakesBefore
     EXPECT_FLOAT_EQ(c.expected, r.system.GetNewJointRate2(entry, Body::FIRST_AXIS));
   }
 }
+
+// Both rate operations are public. The pause entry (22) and anything past the body's
+// joints get speed 0 and index nothing.
+TEST(StateBasedActionSystem, RatesOfEntriesThatNameNoJointAreZero) {
+  struct Case {
+    const char* name;
+    int joint;
+  };
+  const Case cases[] = {{"the pause", NaoBot::TIME_DELAY}, {"past the joints", 1000}, {"negative", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    TransitionData::JointTransitionData entry;
+    entry.joint = c.joint;
+    entry.rate[0] = entry.rate[1] = 1;
+    entry.target[0] = entry.target[1] = 30;
+    for (const Body::JointAxis axis : {Body::FIRST_AXIS, Body::SECOND_AXIS}) {
+      EXPECT_EQ(0, r.system.GetNewJointRate(entry, axis));
+      EXPECT_EQ(0, r.system.GetNewJointRate2(entry, axis));
+    }
+  }
+}
