@@ -1,18 +1,29 @@
 #include "runtime/geometry/VectorTypes.h"
 
-#include "tests/runtime/geometry/StaticInitProbe.h"
-
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
-TEST(VectorTypes, MarkersHoldTheirValuesDuringStaticInitialisation) {
-  EXPECT_TRUE(IsUnknown(StaticInitProbe::unknownAtStart));
-  EXPECT_TRUE(std::isinf(StaticInitProbe::unknownFloatAtStart));
-  EXPECT_EQ(INT_MIN, StaticInitProbe::unknownIntegerAtStart);
-  EXPECT_EQ(-2147483647 - 1, UnknownInteger);
+// Static objects of other files copy the markers while they are constructed, in an
+// order nobody controls. Only constants that need no construction of their own are
+// safe then: these checks stop the build when a marker stops being one.
+static_assert(UnknownFloat == std::numeric_limits<float>::infinity(), "UnknownFloat is a constant +infinity");
+static_assert(UnknownAngle == UnknownFloat, "UnknownAngle is a constant +infinity");
+static_assert(UnknownDouble == std::numeric_limits<double>::infinity(), "UnknownDouble is a constant");
+static_assert(UnknownRadian == UnknownDouble, "UnknownRadian is a constant +infinity");
+static_assert(UnknownInteger == INT_MIN, "UnknownInteger is a constant INT_MIN");
+static_assert(UnknownVector3D.x == UnknownFloat && UnknownVector3D.y == UnknownFloat &&
+                  UnknownVector3D.z == UnknownFloat,
+              "UnknownVector3D is a constant");
+static_assert(UnknownVector2D.x == UnknownFloat && UnknownVector2D.y == UnknownFloat, "UnknownVector2D is a constant");
+static_assert(UnknownPolarVector3D.distance == UnknownFloat, "UnknownPolarVector3D is a constant");
+
+TEST(VectorTypes, UnknownFloatIsPositiveInfinityBitForBit) {
   std::uint32_t bits = 0;
   std::memcpy(&bits, &UnknownFloat, sizeof bits);
   EXPECT_EQ(0x7f800000u, bits);

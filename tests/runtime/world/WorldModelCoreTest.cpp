@@ -135,8 +135,10 @@ TEST(WorldModelCore, WaitAfterAMarkSeesAStopThatCameBeforeTheWait) {
   WorldModelCore wm(nullptr);
   const std::uint64_t mark = wm.SenseCount();
   wm.StopSense();
-  wm.WaitForSenseAfter(mark);  // would block for ever if the stop were lost
-  SUCCEED();
+  auto waited = std::async(std::launch::async, [&wm, mark] { wm.WaitForSenseAfter(mark); });
+  const bool returned = waited.wait_for(kGenerous) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "the stop before the wait was lost";
+  if (!returned) wm.StopSense();  // a later announcement lets the waiter end, and the test
 }
 
 TEST(WorldModelCore, MailboxCanBeDrainedWhileMessagesArrive) {
