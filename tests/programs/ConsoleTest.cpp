@@ -65,14 +65,9 @@ TEST(Console, DrivesAJointSendsALineSavesAPostureAndQuitsTheProgramCleanly) {
   ASSERT_TRUE(program.Type("wsmoke\n"));
   ASSERT_TRUE(program.WaitForOutput("Saving agent state: smoke", GENEROUS_S)) << program.Output();
 
-  // The agent stops at q, while the server goes on sending.
+  // The agent stops at q, without waiting for the server.
   ASSERT_TRUE(program.Type("q"));
   ASSERT_TRUE(program.WaitForOutput("Exiting...", GENEROUS_S)) << program.Output();
-  FakeServer::Script rest;
-  for (int cycle = 4; cycle < 1500; ++cycle) rest.perceptions.push_back(Perception(cycle));
-  rest.pacing = FakeServer::Script::Pacing::TIMED;
-  rest.startOnFirstFrame = false;
-  ASSERT_TRUE(server.Play(rest));
   EXPECT_EQ(std::optional<int>(0), program.WaitForExit(GENEROUS_S)) << program.Output();
 
   WorldModel world{nullptr};

@@ -311,7 +311,7 @@ TEST(StartUp, ALinkThatBreaksOrClosesBeforeTheFirstPerceptionEndsWithStatusOne) 
       if (!c.bytes.empty()) {
         ASSERT_TRUE(server.SendRaw(c.bytes));
       }
-      ASSERT_TRUE(server.Close());
+      server.Close();  // the program may have closed first, on what it received
       const ProcessResult r = run.get();
       EXPECT_EQ(c.status, r.exitStatus) << r.err;
       if (c.reason.empty()) {
