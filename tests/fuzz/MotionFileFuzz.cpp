@@ -5,8 +5,7 @@
 #include "motion/ActionTypeBase.h"
 #include "motion/StateBasedActionSystem.h"
 #include "runtime/world/WorldModel.h"
-
-#include <unistd.h>
+#include "tests/fuzz/ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,30 +20,21 @@ constexpr std::size_t MAX_FILE = 6000;
 constexpr int CYCLES_PER_ACTION = 60;
 
 // One file per process, rewritten for every input.
-const std::string& FilePath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/vendrik-motion-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    close(fd);
-    return std::string(name);
-  }();
-  return path;
+const ScratchFile& File() {
+  static const ScratchFile file;
+  return file;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > MAX_FILE) return 0;
-  std::FILE* file = std::fopen(FilePath().c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
+  File().Write(data, size);
 
   WorldModel world(nullptr);
   StateBasedActionSystem system(world);
   try {
-    system.LoadFile(FilePath().c_str());
+    system.LoadFile(File().Path().c_str());
   } catch (const std::exception&) {
     // A name loaded twice, a posture not loaded, a parameter without a value: the
     // player's construction ends there. What was loaded must still be safe to play.

@@ -5,8 +5,7 @@
 #include "motion/ActionTypeBase.h"
 #include "motion/TrajectoryActionSystem.h"
 #include "runtime/world/WorldModel.h"
-
-#include <unistd.h>
+#include "tests/fuzz/ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,20 +24,7 @@ constexpr int CYCLES_PER_REQUEST = 40;
 constexpr int CYCLES_TO_END = 120;
 
 // Two files per process, rewritten for every input.
-std::string TempFile() {
-  char name[] = "/tmp/vendrik-trajectory-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) std::abort();
-  close(fd);
-  return std::string(name);
-}
-
-void Write(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) std::abort();
-  std::fclose(file);
-}
+void Write(const ScratchFile& file, const std::string& text) { file.Write(text.data(), text.size()); }
 
 void Cycle(WorldModel& world, TrajectoryActionSystem& system, int cycle) {
   // The joints wander a little every cycle, as measured ones do; now and then one is
@@ -56,14 +42,16 @@ void Cycle(WorldModel& world, TrajectoryActionSystem& system, int cycle) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > MAX_FILE) return 0;
-  static const std::string trjPath = TempFile();
-  static const std::string jstPath = TempFile();
+  static const ScratchFile trjFile;
+  static const ScratchFile jstFile;
+  const std::string& trjPath = trjFile.Path();
+  const std::string& jstPath = jstFile.Path();
   const std::string text(reinterpret_cast<const char*>(data), size);
   // The whole text as a trajectory; from its second line on as a posture, so that most
   // inputs give two trajectories to switch between.
   const std::size_t lineEnd = text.find('\n');
-  Write(trjPath, text);
-  Write(jstPath, lineEnd == std::string::npos ? std::string() : text.substr(lineEnd + 1));
+  Write(trjFile, text);
+  Write(jstFile, lineEnd == std::string::npos ? std::string() : text.substr(lineEnd + 1));
 
   WorldModel world(nullptr);
   TrajectoryActionSystem system(world);
