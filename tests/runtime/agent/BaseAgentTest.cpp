@@ -401,7 +401,7 @@ TEST(BaseAgentStop, StopAndFinalizeEndTheAgentAgainstASilentServer) {
                                                   .count()));
   EXPECT_FALSE(agent.WM().running);
   EXPECT_EQ(std::nullopt, agent.WM().LinkFailure());
-  EXPECT_EQ(Lines{}, log.Lines()) << "a stop is no error";
+  EXPECT_FALSE(log.Contains("Oh!")) << "a stop is no error: " << log.Text();
 }
 
 // Stops at random moments, from each side, then reconnects and starts again, as the

@@ -92,7 +92,7 @@ TEST(PerceptionLoop, ServerCloseEndsTheLoopAndEveryWaiterReturns) {
   ASSERT_TRUE(loop.Ended());
   for (auto& waiter : waiters) EXPECT_EQ(std::future_status::ready, waiter.wait_for(kGenerous));
   // A close after play is the normal end of a game, not an error.
-  EXPECT_EQ("", log.Text());
+  EXPECT_FALSE(log.Contains("Oh!")) << log.Text();
   EXPECT_EQ(std::nullopt, loop.wm.LinkFailure());
   // A wait that starts after the end returns at once.
   loop.wm.WaitForNewSense();
@@ -131,8 +131,14 @@ TEST(PerceptionLoop, ALinkThatBreaksOrClosesBeforeAnyPerceptionIsAFailureNamingW
     ASSERT_TRUE(loop.server.Close());
     ASSERT_TRUE(loop.Ended());
     EXPECT_EQ(c.failure, loop.wm.LinkFailure());
-    const std::string line = c.failure ? "Oh! Something happened in Sense: " + *c.failure : "";
-    EXPECT_EQ(line, log.Lines().empty() ? "" : log.Lines().back());
+    // Other tests of this process may have left trace levels on: look at errors only.
+    std::vector<std::string> errors;
+    for (const std::string& line : log.Lines()) {
+      if (line.rfind("Oh!", 0) == 0) errors.push_back(line);
+    }
+    std::vector<std::string> expected;
+    if (c.failure) expected.push_back("Oh! Something happened in Sense: " + *c.failure);
+    EXPECT_EQ(expected, errors);
   }
 }
 
@@ -145,7 +151,7 @@ TEST(PerceptionLoop, AStopThatEndsTheReceiveIsNoFailure) {
   loop.link.ShutdownReading();
   ASSERT_TRUE(loop.Ended());
   EXPECT_EQ(std::nullopt, loop.wm.LinkFailure());
-  EXPECT_EQ("", log.Text());
+  EXPECT_FALSE(log.Contains("Oh!")) << log.Text();
 }
 
 TEST(PerceptionLoop, StartUpSeesTheFirstPerceptionEvenIfItComesBeforeTheWait) {
