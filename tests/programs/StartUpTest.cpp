@@ -271,7 +271,6 @@ TEST(StartUp, TheTeamNameComesFromTheCommandLineOrTheOptionFile) {
     ASSERT_TRUE(server.Close());
     const ProcessResult r = run.get();
     EXPECT_EQ(0, r.exitStatus) << r.err;
-    EXPECT_EQ("", r.err);
   }
 }
 
@@ -314,12 +313,15 @@ TEST(StartUp, ALinkThatBreaksOrClosesBeforeTheFirstPerceptionEndsWithStatusOne) 
       server.Close();  // the program may have closed first, on what it received
       const ProcessResult r = run.get();
       EXPECT_EQ(c.status, r.exitStatus) << r.err;
+      // Standard error may also name actions the player could not bind (no run directory).
+      const std::size_t oh = r.err.find("Oh, No! -> ");
       if (c.reason.empty()) {
-        EXPECT_EQ("", r.err);
+        EXPECT_EQ(std::string::npos, oh) << r.err;
         EXPECT_EQ(std::string::npos, r.out.find("Oh")) << r.out;
       } else {
-        EXPECT_EQ(0u, r.err.rfind(c.reason, 0)) << r.err;
-        EXPECT_EQ(r.err.size() - 1, r.err.find('\n')) << "one line: " << r.err;
+        ASSERT_NE(std::string::npos, oh) << r.err;
+        EXPECT_EQ(oh, r.err.find(c.reason)) << r.err;
+        EXPECT_EQ(oh, r.err.rfind("Oh, No! -> ")) << "one line: " << r.err;
         EXPECT_EQ(std::string::npos, r.out.find("iostream error")) << r.out;
       }
     }
