@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       system.SwitchToNewAction(TrajectoryAction(request, 1, forward));
       for (int n = 0; n < CYCLES_PER_REQUEST; ++n) {
         Cycle(world, system, cycle++);
-        system.CompareState({});
+        system.CompareState({}, system.PlayingRequest());
         system.IsInState(static_cast<unsigned>(n), 1.0f);
       }
     }
