@@ -640,14 +640,19 @@ TEST(StateBasedActionSystem, StopAndQueriesFromTheDecidingThreadWhileTheActionTh
   r.LoadFixtures();
   r.Request(SWAY);
   std::atomic<bool> done{false};
+  std::atomic<bool> asked{false};
   std::thread decider([&] {
     // Keeps asking for the stop until the action has ended.
     while (!done) {
       r.system.Stop();
+      asked = true;
       if (r.system.GetRunningAction().type == -1 && !r.system.IsActing()) break;
       std::this_thread::yield();
     }
   });
+  // The action is endless until stopped: on a loaded machine the decider may not run
+  // before the cycle limit, so the acting starts once the first stop is asked for.
+  while (!asked) std::this_thread::yield();
   const bool ended = r.PlayToEnd();
   done = true;
   decider.join();
