@@ -41,6 +41,10 @@ class ProbePlayer : public Player {
   using BasePlayer::stateBasedSystem;
   using BasePlayer::trajectorySystem;
   bool SyncMode() const { return syncMode; }
+  std::string Commands() const { return commandStream.str(); }
+  ActionTypeBase Pending() const { return pendingAction; }
+  int plays = 0;
+  void Play() override { ++plays; }
 };
 
 struct Expected {
@@ -252,4 +256,33 @@ TEST(Player, ATrainerAddsAndUpdatesWhileTheActionThreadPlays) {
   }
   stop = true;
   actionThread.join();
+}
+
+TEST(Player, ThinkFollowsTheRunMode) {
+  TempDir dir;
+  WritePlayerFiles(dir);
+  InDirectory in(dir.Path());
+  ProbePlayer player;
+
+  player.Think();
+  EXPECT_EQ(1, player.plays) << "a new player plays";
+
+  player.SetRuningMode(BaseAgent::RUN_IDLE);
+  player.Think();
+  EXPECT_EQ(1, player.plays);
+  EXPECT_EQ("", player.Commands());
+  EXPECT_EQ(ActionTypeBase::None(), player.Pending());
+
+  player.SetRuningMode(BaseAgent::RUN_WALK_TEST);
+  player.Think();
+  EXPECT_EQ(ActionTypeBase(0, TrajectoryAction::TRAJ_SYSTEM_ID, 1), player.Pending());
+
+  player.SetRuningMode(BaseAgent::RUN_KICK_TEST);
+  player.WM().playMode = BEFORE_KICK_OFF;
+  player.Think();
+  EXPECT_EQ("(beam -11.00 0.00 0.00)", player.Commands());
+
+  player.SetRuningMode(static_cast<BaseAgent::RuningMode>(7));
+  player.Think();
+  EXPECT_EQ(2, player.plays) << "an unknown mode plays";
 }
