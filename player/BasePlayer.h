@@ -11,6 +11,8 @@
 #include "runtime/agent/BaseAgent.h"
 #include "runtime/geometry/VectorTypes.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -101,6 +103,9 @@ class BasePlayer : public BaseAgent {
   PolarVector2D FindLocalSafePointTo(VisionObject object, float radius);
 
  protected:
+  /// The own index in the formations: myId - 9 for a team-mate number, else myId - 20.
+  int OwnIndex() const;
+
   TrainerControl trainerControl;      // used by nothing in play
   int lastPlayMode;                   // a PlayModeType; the strategy's memory
   Formations formations;
@@ -108,4 +113,27 @@ class BasePlayer : public BaseAgent {
   // Owned by the action manager once registered; they live as long as the agent.
   StateBasedActionSystem* stateBasedSystem = nullptr;
   TrajectoryActionSystem* trajectorySystem = nullptr;
+  // The head sweep's direction: 0 towards positive pan angles, 1 back; deciding thread.
+  int direction = 0;
+
+ private:
+  enum class WaitResult { DONE, STOPPED, EXPIRED };
+  /// Counts perceptions from its construction on.
+  class PerceptionBound {
+   public:
+    PerceptionBound(const WorldModel& world, std::uint64_t perceptions);
+    bool Expired() const;
+
+   private:
+    const WorldModel& world_;
+    std::uint64_t mark_;
+    std::uint64_t perceptions_;
+  };
+  /// Waits one perception at a time until `done`, the agent stops or `bound`
+  /// perceptions have passed.
+  template <class Done>
+  WaitResult WaitPerceptions(std::uint64_t bound, Done done);
+  std::array<float, TrajectoryActionSystem::LINE_LENGTH> PoseAngles() const;
+  bool RequestStarted(std::uint64_t request) const;
+  bool RequestEnded(std::uint64_t request) const;
 };

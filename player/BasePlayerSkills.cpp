@@ -1,9 +1,268 @@
 #include "player/BasePlayer.h"
 
-// TODO: the skills replace this file. Until they come, only what Think's kick test
-// needs is here: the trajectory is requested without its poses and without waiting,
-// which is safe because nothing sets the kick-test run mode.
-void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool /*wait*/) {
+#include "runtime/logging/Logger.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// How long a blocking skill waits, counted in perceptions (20 ms server cycles), so that
+// a slow machine or a server in sync mode changes nothing.
+constexpr std::uint64_t POSE_BOUND = 150;   // a pose is reached within 3 s
+constexpr std::uint64_t START_BOUND = 50;   // a trajectory starts within 1 s of its request
+constexpr std::uint64_t END_MARGIN = 50;    // and ends within its rows and 1 s more
+
+// The trajectory action types the skills here request (the action-name table).
+constexpr int TURN_RIGHT = 1;
+constexpr int KICK_LEFT = 4;
+constexpr int STAND_BACK = 8;
+constexpr int STAND_FRONT = 9;
+constexpr int ZERO = 10;
+constexpr int IDLE = 11;
+constexpr int STRAIGHT = 13;
+constexpr int CROSS = 14;
+
+// The poses around a trajectory are approached slowly.
+constexpr float POSE_GAIN = 10;
+
+// The head's pan never sweeps beyond this, degrees either way.
+constexpr float PAN_LIMIT_DEG = 115;
+
+// Formations hold six players; formation 0 names the current one.
+constexpr int FORMATION_PLAYERS = 6;
+constexpr FormationT CURRENT_FORMATION = static_cast<FormationT>(0);
+
+ActionTypeBase TrajectoryRequest(int type, int forward = 1) {
+  return ActionTypeBase(type, TrajectoryAction::TRAJ_SYSTEM_ID, forward);
+}
+
+}  // namespace
+
+// ---- Waiting for the action thread -------------------------------------------------------
+
+BasePlayer::PerceptionBound::PerceptionBound(const WorldModel& world, std::uint64_t perceptions)
+    : world_(world), mark_(world.SenseCount()), perceptions_(perceptions) {}
+
+bool BasePlayer::PerceptionBound::Expired() const { return world_.SenseCount() - mark_ >= perceptions_; }
+
+std::array<float, TrajectoryActionSystem::LINE_LENGTH> BasePlayer::PoseAngles() const {
+  std::array<float, TrajectoryActionSystem::LINE_LENGTH> angles{};
+  for (int i = 0; i < TrajectoryActionSystem::LINE_LENGTH; ++i) {
+    angles[static_cast<std::size_t>(i)] =
+        WM().body.joints[static_cast<std::size_t>(TrajectoryActionSystem::IndexToJoint[i])].Axis(Body::FIRST_AXIS);
+  }
+  return angles;
+}
+
+bool BasePlayer::RequestStarted(std::uint64_t request) const {
+  // A run that started and ended between two polls shows only as finished.
+  return trajectorySystem->PlayingRequest() >= request || trajectorySystem->FinishedRequest() >= request;
+}
+
+bool BasePlayer::RequestEnded(std::uint64_t request) const {
+  return trajectorySystem->FinishedRequest() >= request || trajectorySystem->PlayingRequest() > request;
+}
+
+template <class Done>
+BasePlayer::WaitResult BasePlayer::WaitPerceptions(std::uint64_t bound, Done done) {
+  const PerceptionBound limit(WM(), bound);
+  for (;;) {
+    if (done()) return WaitResult::DONE;
+    if (!WM().running) return WaitResult::STOPPED;
+    if (limit.Expired()) return WaitResult::EXPIRED;
+    WM().WaitForNewSense();
+  }
+}
+
+// ---- Poses and trajectories ---------------------------------------------------------------
+
+bool BasePlayer::GotoState(ActionTypeBase action, float tolerance) {
+  const int system = action.systemId;
+  if (system != -1 && system == TrajectoryAction::TRAJ_SYSTEM_ID) {
+    MessageComposer(10) << "going to state : " << action.type;
+    const std::uint64_t request = SetAction(action);
+    const WaitResult result = WaitPerceptions(POSE_BOUND, [&] {
+      // CompareState answers 9999 until this very request plays: a pose is never
+      // judged against what played before it.
+      return trajectorySystem->CompareState(PoseAngles(), request) <= tolerance;
+    });
+    if (result == WaitResult::EXPIRED) MessageComposer(2) << "GotoState: gave up on type " << action.type;
+    StopAction();
+    return result == WaitResult::DONE;
+  }
+  if (system != -1 && system == SBAction::ST_SYSTEM_ID) return true;
+  MessageComposer(2) << "GotoState: I can not handle action system with ID " << system;
+  return false;
+}
+
+void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool wait) {
+  const int t = static_cast<int>(type);
+  const bool kickOrStand = t >= KICK_LEFT && t <= STAND_FRONT;
+  if (kickOrStand) {
+    TrajectoryAction::gain = POSE_GAIN;
+    GotoState(TrajectoryRequest(t == STAND_BACK ? STRAIGHT : IDLE), 2);
+    if (!WM().running) return;
+  }
+
+  MessageComposer(10) << "I'm going to do " << t;
   TrajectoryAction::gain = gain;
-  SetAction(ActionTypeBase(type, TrajectoryAction::TRAJ_SYSTEM_ID, 1));
+  const std::uint64_t request = SetAction(TrajectoryRequest(t));
+  WaitResult result = WaitPerceptions(START_BOUND, [&] { return RequestStarted(request); });
+  if (result == WaitResult::STOPPED) return;
+  if (result == WaitResult::DONE) {
+    Log.log(10, std::string("action started "));
+    if (wait) {
+      const auto rows = static_cast<std::uint64_t>(trajectorySystem->RowCount(t));
+      result = WaitPerceptions(rows + END_MARGIN, [&] { return RequestEnded(request); });
+      if (result == WaitResult::STOPPED) return;
+      if (result == WaitResult::DONE) {
+        WM().WaitForNewSense();
+        Log.log(10, std::string("action finished "));
+      }
+    }
+  }
+  if (result == WaitResult::EXPIRED) {
+    MessageComposer(2) << "RunTrajectoryOnce: gave up on type " << t;
+    StopAction();
+  }
+
+  if (!WM().running) return;
+  if (t == STAND_BACK) {
+    TrajectoryAction::gain = POSE_GAIN;
+    GotoState(TrajectoryRequest(ZERO), 5);
+    if (!WM().running) return;
+  }
+  if (kickOrStand) {
+    TrajectoryAction::gain = POSE_GAIN;
+    GotoState(TrajectoryRequest(IDLE), 2);
+  }
+}
+
+void BasePlayer::GetUpIfNeeded() {
+  const int fall = WM().GetFallState();
+  if (fall == 0) return;
+  if (fall == 3 || fall == 4) {
+    TrajectoryAction::gain = 50;
+    GotoState(TrajectoryRequest(CROSS), 5);
+    if (!WM().running) return;
+  }
+  // Read again: the cross pose may have rolled the robot over.
+  const int standUp = WM().GetFallState() == 1 ? STAND_BACK : STAND_FRONT;
+  RunTrajectoryOnce(static_cast<TBActionType>(standUp), 15, true);
+}
+
+bool BasePlayer::TurnToAngle(float angle) {
+  TrajectoryAction::gain = 20;
+  const std::uint64_t request = SetAction(TrajectoryRequest(TURN_RIGHT, angle > 0 ? 0 : 1));
+  const WaitResult result = WaitPerceptions(START_BOUND, [&] { return RequestStarted(request); });
+  if (result == WaitResult::STOPPED) return false;
+  if (result == WaitResult::EXPIRED) {
+    MessageComposer(2) << "TurnToAngle: gave up on type " << TURN_RIGHT;
+    StopAction();
+  } else if (angle > 0) {
+    // One perception per degree, the angle rounded up.
+    const auto perceptions = static_cast<std::uint64_t>(std::ceil(angle));
+    WaitPerceptions(perceptions, [] { return false; });
+    if (!WM().running) return false;
+  }
+  TrajectoryAction::gain = POSE_GAIN;
+  return GotoState(TrajectoryRequest(IDLE), 5);
+}
+
+// ---- The head ---------------------------------------------------------------------------
+
+void BasePlayer::Turnhead(float speed, float centre, float halfRange) {
+  const float pan = WM().body.joints[NaoBot::NAO_NECK_TORSO].Axis(Body::FIRST_AXIS);
+  const float step = std::fabs(speed);
+  float sent = 0;
+  if (direction == 0) {
+    if (pan > PAN_LIMIT_DEG || pan > centre + halfRange) {
+      direction = 1;
+    } else {
+      sent = step;
+    }
+  } else {
+    if (pan < -PAN_LIMIT_DEG || pan < centre - halfRange) {
+      direction = 0;
+    } else {
+      sent = -step;
+    }
+  }
+  SetJointVelocity(NaoBot::NAO_NECK_TORSO, sent, 0);
+}
+
+// ---- The formation ------------------------------------------------------------------------
+
+int BasePlayer::OwnIndex() const {
+  const int id = WM().myId;
+  return id >= TEAMMATE_1 && id <= TEAMMATE_11 ? id - TEAMMATE_1 : id - OPPONENT_1;
+}
+
+Vector2D BasePlayer::StrategicPosition() {
+  const int i = OwnIndex();
+  if (i < 0 || i >= FORMATION_PLAYERS) return UnknownVector2D;
+  const FormationTypeInfo formation = formations.getFormationTypeInfo(CURRENT_FORMATION);
+  // The bound comes from the type record numbered like the own index, not from the
+  // record of the own type.
+  const PlayerTypeInfo* record = formation.getPlayerTypeInfo(i);
+  const double maxX = record != nullptr ? record->getMaxX() : 0;
+  const Vector3D& ball = WM().ball.globalPosition;
+  // A ball never placed counts as the kick-off spot.
+  const Vector2D at = std::isfinite(ball.x) && std::isfinite(ball.y) ? Vector2D(ball.x, ball.y) : Vector2D(0, 0);
+  return formations.getStrategicPosition(i, at, maxX, false, 0.75, CURRENT_FORMATION);
+}
+
+Vector2D BasePlayer::Home() const {
+  const int i = OwnIndex();
+  if (i < 0 || i >= FORMATION_PLAYERS) return UnknownVector2D;
+  return formations.getFormationTypeInfo(CURRENT_FORMATION).getPosHome(i);
+}
+
+PlayerT BasePlayer::Role() const {
+  const int i = OwnIndex();
+  if (i < 0 || i >= FORMATION_PLAYERS) return static_cast<PlayerT>(0);
+  return formations.getPlayerType(i, CURRENT_FORMATION);
+}
+
+// ---- Helpers without a caller -------------------------------------------------------------
+
+float BasePlayer::WhatAngleToTurnToPos(const Vector3D& position) {
+  const Vector3D& own = WM().objects[static_cast<std::size_t>(WM().myId)]->globalPosition;
+  float angle = static_cast<float>(std::atan2(position.y - own.y, position.x - own.x) * RAD_TO_DEG);
+  if (angle > 180) angle -= 360;
+  if (angle < -180) angle += 360;
+  return angle;
+}
+
+VisionObject BasePlayer::FindFirstObstacle(const Vector2D& from, const Vector2D& to, float width) const {
+  VisionObject answer = INVALID_OBJECT;
+  const Vector2D path = to - from;
+  const float length = std::hypot(path.x, path.y);
+  float bound = length;
+  for (int o = TEAMMATE_1; o <= OPPONENT_10; ++o) {
+    if (o == WM().myId) continue;
+    const Vector3D& at = WM().objects[static_cast<std::size_t>(o)]->globalPosition;
+    if (IsUnknown(at)) continue;
+    const Vector2D offset(at.x - from.x, at.y - from.y);
+    const float along = (offset.x * path.x + offset.y * path.y) / length;
+    if (!(along < width)) continue;
+    const float distance = std::hypot(offset.x, offset.y);
+    if (distance < bound) {
+      bound = distance;
+      answer = static_cast<VisionObject>(o);
+    }
+  }
+  return answer;
+}
+
+PolarVector2D BasePlayer::FindLocalSafePointTo(VisionObject object, float radius) {
+  const Vector3D& own = WM().objects[static_cast<std::size_t>(WM().myId)]->globalPosition;
+  const Vector3D& at = WM().objects[static_cast<std::size_t>(object)]->globalPosition;
+  const float dx = at.x - own.x;
+  const float dy = at.y - own.y;
+  const float d = std::hypot(dx, dy);
+  const float a = static_cast<float>(std::atan2(dy, dx) * RAD_TO_DEG);
+  return PolarVector2D(d, a - static_cast<float>(std::asin(radius / d) * RAD_TO_DEG));
 }
