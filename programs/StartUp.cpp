@@ -9,6 +9,8 @@
 #include "runtime/console/NcursesWindow.h"
 #include "runtime/startup/RandomSeed.h"
 #include "runtime/startup/SetupLogger.h"
+#include "training/CpgTrainer.h"
+#include "training/MatlabTrainer.h"
 #include "training/RLTrainer.h"
 
 #include <fstream>
@@ -33,11 +35,18 @@ void ConnectAndRun(Player& player, const StartOptions& options) {
       trainer.Train();
       break;
     }
-    case TRAIN_MATLAB:
-    case TRAIN_CPG:
-      // TODO: run these trainers once the player's skills exist; until then a start
-      // that asks for one says so instead of playing unasked.
-      throw Exception("Training is not part of this build yet");
+    case TRAIN_MATLAB: {
+      MatlabTrainer trainer(player);
+      trainer.Train();
+      break;
+    }
+    case TRAIN_CPG: {
+      // From its construction on the trainer belongs to the player's action manager,
+      // which deletes it with the player, after the agent's threads are joined.
+      CpgTrainer* trainer = new CpgTrainer(player);
+      trainer->Train();
+      break;
+    }
     case NORMAL_PLAY:
       player.Run(options.console);
       break;

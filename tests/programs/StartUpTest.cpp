@@ -231,20 +231,6 @@ TEST(StartUp, WithoutSyncModeAnIdlePlayerSendsNothingAfterInit) {
             server.Frames());
 }
 
-TEST(StartUp, TrainingModesEndTheStartUntilTheTrainersExist) {
-  for (const char* mode : {"matlab", "cpg"}) {
-    SCOPED_TRACE(mode);
-    FakeServer server;
-    TempDir dir;
-    WritePlayerFiles(dir);
-    const ProcessResult r = StartAgainst(Programs()[0], server, dir, {"--train", mode}).get();
-    EXPECT_EQ(1, r.exitStatus);
-    EXPECT_EQ("Oh, No! -> Training is not part of this build yet", FirstLine(r.err));
-    ASSERT_TRUE(server.WaitForConnection(1));
-    EXPECT_TRUE(server.Frames(0).empty());
-  }
-}
-
 TEST(StartUp, TheTeamNameComesFromTheCommandLineOrTheOptionFile) {
   struct Case {
     const char* name;

@@ -1,10 +1,16 @@
+#include "support/FakeOptimiser.h"
 #include "support/FakeServer.h"
 #include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
+#include "support/TrialServer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +26,13 @@ std::future<ProcessResult> TrainAgainst(const FakeServer& server, const TempDir&
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The shipped run directory, in sync mode for the trial server.
+void CopyRunDirectory(const TempDir& dir) {
+  std::filesystem::copy(std::string(VENDRIK_SOURCE_DIR) + "/run", dir.Path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  dir.Write("options.cfg", "sync-mode = 1\n");
+}
 
 }  // namespace
 
@@ -43,4 +56,45 @@ TEST(TrainingModes, ReinforcementLearningWithoutItsStateSpaceEndsTheStartNamingT
   const ProcessResult r = TrainAgainst(server, dir, "rl").get();
   EXPECT_EQ(1, r.exitStatus);
   EXPECT_EQ("Oh, No! -> Cannot open state space file \"test.txt\", id 0", FirstLine(r.err));
+}
+
+TEST(TrainingModes, PatternGeneratorTrainsTrialAfterTrialUntilTheServerGoesAway) {
+  TempDir dir;
+  CopyRunDirectory(dir);
+  std::future<ProcessResult> run;
+  {
+    TrialServer server({true, 20});
+    run = TrainAgainst(server.Server(), dir, "cpg");
+    // Each trial ends with a new connection: three mean two trials scored.
+    ASSERT_TRUE(server.Server().WaitForConnection(3, 120));
+  }
+  // With the server gone the next reconnection fails and ends the start.
+  const ProcessResult r = run.get();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(1, r.exitStatus);
+  EXPECT_EQ(0u, r.err.rfind("Oh, No! -> ", 0)) << r.err;
+}
+
+TEST(TrainingModes, ExternalOptimiserTrainsWithTheOptimiserOnPort2300) {
+  std::optional<FakeOptimiser> optimiser;
+  try {
+    optimiser.emplace(2300);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "port 2300 is taken: " << e.what();
+  }
+  TempDir dir;
+  CopyRunDirectory(dir);
+  TrialServer server({true, 400, TrialServer::Walking::AFTER_TRIAL_BEAM});
+  std::future<ProcessResult> run = TrainAgainst(server.Server(), dir, "matlab");
+  ASSERT_TRUE(optimiser->WaitForConnection(1, 120));
+  ASSERT_TRUE(optimiser->SendTrajectory(FakeOptimiser::NumberedTrajectory()));
+  const std::optional<std::string> fitness = optimiser->NextFitness(120);
+  ASSERT_TRUE(fitness.has_value());
+  EXPECT_TRUE(std::isfinite(std::strtod(fitness->c_str(), nullptr))) << *fitness;
+  // The optimiser going away ends training with the stream's error.
+  optimiser->Close();
+  const ProcessResult r = run.get();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(1, r.exitStatus);
+  EXPECT_EQ(0u, r.err.rfind("Oh, No! -> ", 0)) << r.err;
 }

@@ -82,9 +82,10 @@ void TrialServer::Absorb(const std::string& frame) {
       x_ = x;
       y_ = y;
       legFrames_ = 0;
-      ++beams_;
     }
   }
+  // Two beams can share a frame: each counts.
+  for (std::size_t at = frame.find("(beam "); at != std::string::npos; at = frame.find("(beam ", at + 1)) ++beams_;
   const bool walking = options_.walking == Walking::LEGS_ONLY ? leg && !arm : beams_ >= 2;
   if (walking) {
     ++legFrames_;
