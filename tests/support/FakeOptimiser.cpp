@@ -1,9 +1,6 @@
 #include "support/FakeOptimiser.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,38 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace {
-
-std::runtime_error SystemError(const std::string& what) {
-  return std::runtime_error("FakeOptimiser: " + what + ": " + std::strerror(errno));
-}
-
-}  // namespace
-
-FakeOptimiser::FakeOptimiser(std::uint16_t port) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd_ < 0) throw SystemError("socket");
-  const int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  socklen_t length = sizeof address;
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listenFd_, 4) != 0 ||
-      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    const std::runtime_error error = SystemError("listen on 127.0.0.1");
-    close(listenFd_);
-    throw error;
-  }
-  port_ = ntohs(address.sin_port);
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) {
-    const std::runtime_error error = SystemError("eventfd");
-    close(listenFd_);
-    throw error;
-  }
+FakeOptimiser::FakeOptimiser(std::uint16_t port) : listener_("FakeOptimiser", port) {
   thread_ = std::thread(&FakeOptimiser::Run, this);
 }
 
@@ -53,14 +19,11 @@ FakeOptimiser::~FakeOptimiser() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
+  listener_.Wake();
   thread_.join();
   for (Connection& c : connections_) {
     if (c.fd >= 0) close(c.fd);
   }
-  close(listenFd_);
-  close(wakeFd_);
 }
 
 std::string FakeOptimiser::Text(const std::vector<double>& numbers) {
@@ -144,7 +107,7 @@ bool FakeOptimiser::WaitForClosed(double timeoutS) {
 
 void FakeOptimiser::Run() {
   for (;;) {
-    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    std::vector<pollfd> fds = listener_.PollSet();
     std::vector<std::size_t> open;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -161,8 +124,8 @@ void FakeOptimiser::Run() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_) return;
     }
-    if (fds[1].revents & POLLIN) {
-      const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fds[LoopbackListener::LISTEN].revents & POLLIN) {
+      const int fd = listener_.Accept();
       if (fd >= 0) {
         {
           std::lock_guard<std::mutex> lock(mutex_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackListener.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -32,7 +34,7 @@ class FakeOptimiser {
   FakeOptimiser(const FakeOptimiser&) = delete;
   FakeOptimiser& operator=(const FakeOptimiser&) = delete;
 
-  std::uint16_t Port() const { return port_; }
+  std::uint16_t Port() const { return listener_.Port(); }
 
   /// The numbers as text, one blank between them and a newline after the last.
   static std::string Text(const std::vector<double>& numbers);
@@ -65,9 +67,7 @@ class FakeOptimiser {
 
   void Run();
 
-  int listenFd_ = -1;
-  int wakeFd_ = -1;
-  std::uint16_t port_ = 0;
+  LoopbackListener listener_;
 
   mutable std::mutex mutex_;  // guards every field below and each connection's fields
   std::condition_variable changed_;

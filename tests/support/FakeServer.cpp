@@ -1,10 +1,6 @@
 #include "support/FakeServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,15 +14,6 @@ namespace {
 
 // A client frame longer than this is garbage; the connection is dropped.
 constexpr std::uint32_t MAX_CLIENT_FRAME = 64u << 20;
-
-std::runtime_error SystemError(const std::string& what) {
-  return std::runtime_error("FakeServer: " + what + ": " + std::strerror(errno));
-}
-
-std::uint32_t ReadLength(const std::string& bytes) {
-  const auto byte = [&bytes](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(bytes[i])}; };
-  return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-}
 
 }  // namespace
 
@@ -50,30 +37,7 @@ struct FakeServer::ScriptState {
   std::chrono::steady_clock::time_point due;
 };
 
-FakeServer::FakeServer() {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd_ < 0) throw SystemError("socket");
-  const int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listenFd_, 16) != 0 ||
-      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    const std::runtime_error error = SystemError("listen on 127.0.0.1");
-    close(listenFd_);
-    throw error;
-  }
-  port_ = ntohs(address.sin_port);
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) {
-    const std::runtime_error error = SystemError("eventfd");
-    close(listenFd_);
-    throw error;
-  }
+FakeServer::FakeServer() : listener_("FakeServer") {
   thread_ = std::thread(&FakeServer::Run, this);
 }
 
@@ -82,13 +46,11 @@ FakeServer::~FakeServer() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  Wake();
+  listener_.Wake();
   thread_.join();
   for (auto& connection : connections_) {
     if (connection->fd >= 0) close(connection->fd);
   }
-  close(listenFd_);
-  close(wakeFd_);
 }
 
 std::string FakeServer::Header(std::uint32_t length) {
@@ -123,15 +85,9 @@ bool FakeServer::Execute(std::function<bool()> work, double timeoutS) {
     std::lock_guard<std::mutex> lock(mutex_);
     work_.push_back(std::move(task));
   }
-  Wake();
+  listener_.Wake();
   if (result.wait_for(std::chrono::duration<double>(timeoutS)) != std::future_status::ready) return false;
   return result.get();
-}
-
-void FakeServer::Wake() {
-  const std::uint64_t one = 1;
-  // A full counter already means "wake up"; nothing to do on failure.
-  [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
 }
 
 const FakeServer::Connection* FakeServer::LatestLocked() const {
@@ -283,7 +239,7 @@ FakeServer::Connection* FakeServer::Latest() {
 
 void FakeServer::Run() {
   for (;;) {
-    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    std::vector<pollfd> fds = listener_.PollSet();
     std::vector<Connection*> open;
     for (auto& c : connections_) {
       if (c->fd >= 0) {
@@ -292,10 +248,7 @@ void FakeServer::Run() {
       }
     }
     if (poll(fds.data(), fds.size(), ScriptTimeoutMs()) < 0 && errno != EINTR) break;
-    if (fds[0].revents & POLLIN) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] const ssize_t n = read(wakeFd_, &count, sizeof count);
-    }
+    if (fds[LoopbackListener::WAKE].revents & POLLIN) listener_.TakeWake();
     std::deque<std::packaged_task<bool()>> work;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -303,7 +256,7 @@ void FakeServer::Run() {
       work.swap(work_);
     }
     for (auto& task : work) task();
-    if (fds[1].revents & POLLIN) AcceptOne();
+    if (fds[LoopbackListener::LISTEN].revents & POLLIN) AcceptOne();
     for (std::size_t i = 0; i < open.size(); ++i) {
       // A task above may have closed it since the poll.
       if (open[i]->fd >= 0 && (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) ReadFrom(*open[i]);
@@ -316,10 +269,8 @@ void FakeServer::Run() {
 }
 
 void FakeServer::AcceptOne() {
-  const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+  const int fd = listener_.Accept();
   if (fd < 0) return;
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   auto connection = std::make_unique<Connection>();
   connection->fd = fd;
   {
@@ -346,7 +297,7 @@ void FakeServer::ReadFrom(Connection& connection) {
   }
   connection.inbound.append(buffer, static_cast<std::size_t>(n));
   while (connection.inbound.size() >= 4) {
-    const std::uint32_t length = ReadLength(connection.inbound);
+    const std::uint32_t length = LoopbackListener::ReadLength(connection.inbound);
     if (length > MAX_CLIENT_FRAME) {
       ShutConnection(connection, true);
       return;

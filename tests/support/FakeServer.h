@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackListener.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -60,7 +62,7 @@ class FakeServer {
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
 
-  std::uint16_t Port() const { return port_; }
+  std::uint16_t Port() const { return listener_.Port(); }
   static std::string Host() { return "127.0.0.1"; }
 
   /// The 4-byte big-endian length.
@@ -113,7 +115,6 @@ class FakeServer {
 
   void Run();
   bool Execute(std::function<bool()> work, double timeoutS = DEFAULT_TIMEOUT_S);
-  void Wake();
   void AcceptOne();
   void ReadFrom(Connection& connection);
   void ShutConnection(Connection& connection, bool reset);
@@ -124,9 +125,7 @@ class FakeServer {
   void ScriptSendNext(std::size_t count = 1);
   int ScriptTimeoutMs();
 
-  int listenFd_ = -1;
-  int wakeFd_ = -1;
-  std::uint16_t port_ = 0;
+  LoopbackListener listener_;
 
   mutable std::mutex mutex_;  // guards every field below
   std::condition_variable changed_;

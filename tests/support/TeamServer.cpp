@@ -3,11 +3,7 @@
 #include "support/FakeServer.h"
 #include "support/SyntheticView.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,10 +32,6 @@ constexpr std::array<const char*, 22> EFFECTORS = {
     "he1",  "he2",  "rae1", "rae2", "rae3", "rae4", "lae1", "lae2", "lae3", "lae4", "rle1",
     "rle2", "rle3", "rle4", "rle5", "rle6", "lle1", "lle2", "lle3", "lle4", "lle5", "lle6"};
 constexpr std::array<const char*, 8> LANDMARKS = {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"};
-
-std::runtime_error SystemError(const std::string& what) {
-  return std::runtime_error("TeamServer: " + what + ": " + std::strerror(errno));
-}
 
 std::string Fixed2(double value) {
   char text[64];
@@ -93,11 +85,6 @@ bool ReadFloat(const std::string& text, float& out) {
   return true;
 }
 
-std::uint32_t ReadLength(const std::string& bytes) {
-  const auto byte = [&bytes](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(bytes[i])}; };
-  return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-}
-
 }  // namespace
 
 struct TeamServer::Client {
@@ -126,29 +113,7 @@ struct TeamServer::Speaker {
 };
 
 TeamServer::TeamServer(const Options& options)
-    : options_(options), playMode_(options.playMode), ball_(options.ball) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd_ < 0) throw SystemError("socket");
-  const int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listenFd_, 16) != 0 ||
-      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    const std::runtime_error error = SystemError("listen on 127.0.0.1");
-    close(listenFd_);
-    throw error;
-  }
-  port_ = ntohs(address.sin_port);
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) {
-    const std::runtime_error error = SystemError("eventfd");
-    close(listenFd_);
-    throw error;
-  }
+    : options_(options), listener_("TeamServer"), playMode_(options.playMode), ball_(options.ball) {
   cycleSent_ = std::chrono::steady_clock::now();
   thread_ = std::thread(&TeamServer::Run, this);
 }
@@ -158,22 +123,14 @@ TeamServer::~TeamServer() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  Wake();
+  listener_.Wake();
   thread_.join();
   for (auto& client : clients_) {
     if (client->fd >= 0) close(client->fd);
   }
-  close(listenFd_);
-  close(wakeFd_);
 }
 
 // ---- the test's side -------------------------------------------------------------
-
-void TeamServer::Wake() {
-  const std::uint64_t one = 1;
-  // A full counter already means "wake up"; nothing to do on failure.
-  [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
-}
 
 void TeamServer::SetPlayMode(const std::string& serverName) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -200,7 +157,7 @@ void TeamServer::CloseAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     closeRequested_ = true;
   }
-  Wake();
+  listener_.Wake();
 }
 
 int TeamServer::Cycle() const {
@@ -264,7 +221,7 @@ std::vector<std::string> TeamServer::Frames(const std::string& team, int unum) c
 
 void TeamServer::Run() {
   for (;;) {
-    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    std::vector<pollfd> fds = listener_.PollSet();
     std::vector<Client*> open;
     int timeoutMs = -1;
     {
@@ -279,10 +236,7 @@ void TeamServer::Run() {
       }
     }
     if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) return;
-    if (fds[0].revents & POLLIN) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] const ssize_t n = read(wakeFd_, &count, sizeof count);
-    }
+    if (fds[LoopbackListener::WAKE].revents & POLLIN) listener_.TakeWake();
     bool closeAll = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -293,7 +247,7 @@ void TeamServer::Run() {
       for (auto& c : clients_) Close(*c);
       continue;
     }
-    if (fds[1].revents & POLLIN) AcceptOne();
+    if (fds[LoopbackListener::LISTEN].revents & POLLIN) AcceptOne();
     for (std::size_t i = 0; i < open.size(); ++i) {
       if (open[i]->fd >= 0 && (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) ReadFrom(*open[i]);
     }
@@ -307,10 +261,8 @@ void TeamServer::Run() {
 }
 
 void TeamServer::AcceptOne() {
-  const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+  const int fd = listener_.Accept();
   if (fd < 0) return;
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   auto client = std::make_unique<Client>();
   client->fd = fd;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -336,7 +288,7 @@ void TeamServer::ReadFrom(Client& client) {
   if (n <= 0) return Close(client);
   client.inbound.append(buffer, static_cast<std::size_t>(n));
   while (client.inbound.size() >= 4) {
-    const std::uint32_t length = ReadLength(client.inbound);
+    const std::uint32_t length = LoopbackListener::ReadLength(client.inbound);
     if (length > MAX_CLIENT_FRAME) return Close(client);
     if (client.inbound.size() < 4 + std::size_t{length}) break;
     const std::string frame = client.inbound.substr(4, length);

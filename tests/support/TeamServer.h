@@ -2,6 +2,8 @@
 
 #include "runtime/geometry/VectorTypes.h"
 
+#include "support/LoopbackListener.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -97,7 +99,7 @@ class TeamServer {
   TeamServer(const TeamServer&) = delete;
   TeamServer& operator=(const TeamServer&) = delete;
 
-  std::uint16_t Port() const { return port_; }
+  std::uint16_t Port() const { return listener_.Port(); }
 
   // ---- The game, from the next cycle on ----------------------------------------------
 
@@ -136,7 +138,6 @@ class TeamServer {
   struct Speaker;
 
   void Run();
-  void Wake();
   void AcceptOne();
   void ReadFrom(Client& client);
   void HandleFrame(Client& client, const std::string& frame);
@@ -150,9 +151,7 @@ class TeamServer {
   Vector3D OwnFrame(const Client& client, const Vector3D& world) const;
 
   const Options options_;
-  int listenFd_ = -1;
-  int wakeFd_ = -1;
-  std::uint16_t port_ = 0;
+  LoopbackListener listener_;
 
   mutable std::mutex mutex_;  // guards every field below
   std::condition_variable changed_;
