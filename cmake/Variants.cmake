@@ -4,11 +4,15 @@
 # and a file there without a base counterpart is added. A function that a variant
 # replaces therefore lives in a .cpp of its own in the base folder.
 #
-# Each program compiles the shared sources with its own VENDRIK_BUILD_<V> definition,
-# so a header whose class layout differs (a few #if blocks) is seen one way per
-# program, and no program ever links another program's objects.
+# Build A's class layouts differ (a few #if VENDRIK_BUILD_A blocks in headers), so it
+# compiles every source with its own definition and never links another program's
+# objects. Builds B and C share one layout: the sources neither of them replaces are
+# compiled once into an object library both link, which spares CI a third of every
+# build. Nothing may test VENDRIK_BUILD_B or VENDRIK_BUILD_C for that reason; the
+# layering test checks it.
 
 set(VENDRIK_LAYERS runtime motion player training)
+set(VENDRIK_SHARED_LAYOUT b c)
 
 # Library name of one layer for one variant; build B's carry no suffix.
 function(vendrik_layer_target out layer variant)
@@ -19,15 +23,49 @@ function(vendrik_layer_target out layer variant)
   endif()
 endfunction()
 
-# Sources of one layer for one variant, after the variant's replacements.
-function(vendrik_layer_sources out layer variant)
+# Paths (relative to the layer folder) of one layer's base sources and of one variant's
+# overlay for it.
+function(vendrik_layer_base out layer)
   file(GLOB_RECURSE base CONFIGURE_DEPENDS
        RELATIVE ${PROJECT_SOURCE_DIR}/${layer} ${PROJECT_SOURCE_DIR}/${layer}/*.cpp)
+  set(${out} ${base} PARENT_SCOPE)
+endfunction()
+
+function(vendrik_layer_overlay out layer variant)
   set(overlay_dir ${PROJECT_SOURCE_DIR}/variants/build-${variant}/${layer})
   set(overlay "")
   if(NOT variant STREQUAL "b" AND EXISTS ${overlay_dir})
     file(GLOB_RECURSE overlay CONFIGURE_DEPENDS RELATIVE ${overlay_dir} ${overlay_dir}/*.cpp)
   endif()
+  set(${out} ${overlay} PARENT_SCOPE)
+endfunction()
+
+# The base sources of one layer that no built variant of the shared layout replaces.
+function(vendrik_layer_shared out layer)
+  vendrik_layer_base(base ${layer})
+  foreach(variant IN LISTS VENDRIK_SHARED_LAYOUT)
+    if(variant IN_LIST VENDRIK_VARIANTS)
+      vendrik_layer_overlay(overlay ${layer} ${variant})
+      if(overlay)
+        list(REMOVE_ITEM base ${overlay})
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${base} PARENT_SCOPE)
+endfunction()
+
+# Sources of one layer for one variant, after the variant's replacements. For a variant
+# of the shared layout, only those outside the shared object library.
+function(vendrik_layer_sources out layer variant)
+  vendrik_layer_base(base ${layer})
+  vendrik_layer_overlay(overlay ${layer} ${variant})
+  if(variant IN_LIST VENDRIK_SHARED_LAYOUT)
+    vendrik_layer_shared(shared ${layer})
+    if(shared)
+      list(REMOVE_ITEM base ${shared})
+    endif()
+  endif()
+  set(overlay_dir ${PROJECT_SOURCE_DIR}/variants/build-${variant}/${layer})
   set(result "")
   foreach(rel IN LISTS base)
     if(rel IN_LIST overlay)
@@ -42,6 +80,31 @@ function(vendrik_layer_sources out layer variant)
     endif()
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# What every layer library links besides the layer below it.
+set(VENDRIK_LAYER_DEPENDENCIES vendrik_rcssnet vendrik_xabsl vendrik_libboard
+    Boost::program_options Boost::thread Threads::Threads vendrik_curses)
+
+# The object library of one layer's shared sources (empty when nothing is shared).
+function(vendrik_add_shared_objects layer)
+  set(used FALSE)
+  foreach(variant IN LISTS VENDRIK_SHARED_LAYOUT)
+    if(variant IN_LIST VENDRIK_VARIANTS)
+      set(used TRUE)
+    endif()
+  endforeach()
+  if(NOT used)
+    return()
+  endif()
+  vendrik_layer_shared(shared ${layer})
+  if(NOT shared)
+    return()
+  endif()
+  list(TRANSFORM shared PREPEND ${PROJECT_SOURCE_DIR}/${layer}/)
+  add_library(vendrik_${layer}_shared OBJECT ${shared})
+  target_include_directories(vendrik_${layer}_shared PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
+  target_link_libraries(vendrik_${layer}_shared PUBLIC ${VENDRIK_LAYER_DEPENDENCIES} PRIVATE vendrik_warnings)
 endfunction()
 
 function(vendrik_add_platform_kit kit)
@@ -67,6 +130,9 @@ function(vendrik_add_variant variant)
   foreach(layer IN LISTS VENDRIK_LAYERS)
     vendrik_layer_target(target ${layer} ${variant})
     vendrik_layer_sources(sources ${layer} ${variant})
+    if(variant IN_LIST VENDRIK_SHARED_LAYOUT AND TARGET vendrik_${layer}_shared)
+      list(APPEND sources $<TARGET_OBJECTS:vendrik_${layer}_shared>)
+    endif()
     if(sources)
       add_library(${target} STATIC ${sources})
       set(scope PUBLIC)
@@ -76,9 +142,7 @@ function(vendrik_add_variant variant)
     endif()
     target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
     target_compile_definitions(${target} ${scope} VENDRIK_BUILD_${upper}=1)
-    target_link_libraries(${target} ${scope}
-      ${below} vendrik_rcssnet vendrik_xabsl vendrik_libboard
-      Boost::program_options Boost::thread Threads::Threads vendrik_curses)
+    target_link_libraries(${target} ${scope} ${below} ${VENDRIK_LAYER_DEPENDENCIES})
     if(sources)
       target_link_libraries(${target} PRIVATE vendrik_warnings)
     endif()

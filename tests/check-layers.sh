@@ -39,4 +39,11 @@ for layer in platform runtime motion player training; do
     done < <(grep -rHn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#include[[:space:]]*"' "$dir" | sed -E 's/^([^:]+):[0-9]+:/\1:/')
   done
 done
+# Builds B and C link one set of objects compiled once for both (cmake/Variants.cmake):
+# a source that told them apart by a definition would be compiled for only one of them.
+if grep -rHn --include='*.h' --include='*.cpp' -E 'VENDRIK_BUILD_[BC]' \
+     runtime motion player training programs variants 2>/dev/null; then
+  echo "builds B and C share their objects: no source may test VENDRIK_BUILD_B or VENDRIK_BUILD_C"
+  status=1
+fi
 exit $status
