@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/BasePlayer.h"
+#include "runtime/geometry/VectorTypes.h"
 
 #include <string>
 
@@ -40,6 +41,51 @@ class Player : public BasePlayer {
   /// post of the opponent goal.
   void TestPlay();
 
+  // ---- Movement skills (deciding thread) ---------------------------------------------
+  //
+  // Each call looks at the world model once and makes at most one request; the caller
+  // calls again next cycle. Only a kick blocks, until the kick has ended. A target not
+  // known (not finite), or towards a point an own position or heading not yet fixed,
+  // stops the running motion and gives false, leaving the arrival and turn flags as they
+  // were.
+
+  /// Walks to a camera-relative target: true once the target was within `reach` (m) at
+  /// the previous call, stays within `reach` x `keepRatio`, and the body faces
+  /// `finalBearingDeg` (UnknownAngle: any way).
+  bool MoveTo(const PolarVector3D& target, float reach, float finalBearingDeg, float keepRatio);
+  /// Walks to a field point, arriving facing the way the own heading gives. Build B does
+  /// not read the third value; build C takes it as a bearing term. Its own file.
+  bool MoveTo(const Vector2D& point, float reach, float unused = 0);
+  /// Walks to a tracked object, keep ratio 1.2.
+  bool MoveTo(VisionObject object, float reach, float finalBearingDeg);
+  /// The turn-on-the-spot decision with its hysteresis: true, with the angle to turn in
+  /// `angle`, while a turn is to be made toward `target` {m, degrees}; with
+  /// `backwardAllowed` a target behind is faced with the back.
+  bool IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllowed);
+  /// Brings the ball toward `target` {m, degrees}: approaches the ball, turns around it
+  /// until aligned, walks with it, and kicks within `kickDistance`. Its own file.
+  void DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen);
+  /// The same toward a tracked object. Its own file.
+  void DribleTo(VisionObject target, float kickDistance);
+  /// Turns the head toward `object` while it is seen, else sweeps (INVALID_OBJECT
+  /// always sweeps). Its own file.
+  void DecideVision(const VisionObject& object);
+  /// Kicks with the foot on the ball's side at gain 20; the arguments are not read.
+  void KickTo(VisionObject target, VisionObject via, float unused);
+  /// Walks to `object`, then circles it until both opponent posts are ahead. Its own file.
+  bool GoBehind(VisionObject object, float reach, float unused);
+  /// The circling half of GoBehind alone.
+  bool TurnAround(VisionObject object, float unused);
+  /// Turns toward `object` by field positions and walks until within `stopDistance` (m).
+  bool FollowObject(const VisionObject& object, float stopDistance);
+  /// Does nothing. Its own file.
+  void ShootTo(const VisionObject& object);
+  /// Always UnknownPolarVector2D. Its own file.
+  PolarVector2D FindLocalSafeTarget(const Vector2D& point) const;
+  /// True when a player other than OPPONENT_11 was seen within the last 0.06 s less than
+  /// 1 m away and within 10 degrees of straight ahead.
+  bool ThereIsObstacle();
+
  protected:
   /// The hysteresis count of the election: steps in a row against the current state.
   static constexpr int FOLLOWER_HIT_LIMIT = 10;
@@ -57,6 +103,9 @@ class Player : public BasePlayer {
   void DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance);
   /// Waits until `seconds` of server time have passed or the agent stops.
   void WaitServerTime(float seconds);
+  /// Sets TrajectoryAction::gain to `gain` (percent), then asks for trajectory `type`,
+  /// played first row to last when `forward`, else in reverse.
+  void RequestTrajectory(int type, double gain, bool forward);
 
   float heardFollowerCost = 9999.0f;  // cost x 100 of the last cost message heard
   float heardFollowerDirection = 0;   // its hear direction, degrees; read by nothing
@@ -72,4 +121,9 @@ class Player : public BasePlayer {
   float lastBallSighting_ = 0;    // server time of that sighting
 
   int cycleNo = 0;  // TestPlay's calls
+
+  // The movement skills' memory, one player per process; deciding thread only.
+  bool targetReached = false;  // the last MoveTo found its target within reach, whatever it was
+  bool turning = false;        // a turn on the spot of MoveTo (walking or final) is under way
+  bool followTurning = false;  // a turn of FollowObject is under way
 };

@@ -58,4 +58,7 @@ class TestPlayer : private RunDirectoryEntered, public Player {
   using Player::heardFollowerTime;
   using Player::hit;
   using Player::isBallFollower;
+  using Player::followTurning;
+  using Player::targetReached;
+  using Player::turning;
 };

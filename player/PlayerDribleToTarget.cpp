@@ -1,0 +1,47 @@
+#include "player/Player.h"
+
+#include "player/TrajectoryType.h"
+#include "runtime/logging/Logger.h"
+
+#include <cmath>
+
+namespace {
+
+// The ball counts as at the feet within this polar distance (m), and stays so up to
+// 1.2 times it.
+constexpr float BALL_REACH = 0.55f;
+constexpr float BALL_KEEP_RATIO = 1.2f;
+// How far the target may lie off the ball's bearing, degrees: loosely while it is seen
+// and far, tightly before a kick or while it is only remembered.
+constexpr float LOOSE_TOLERANCE_DEG = 30;
+constexpr float TIGHT_TOLERANCE_DEG = 10;
+
+}  // namespace
+
+void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen) {
+  // An unknown target would pass the alignment test and be kicked toward.
+  if (!std::isfinite(target.distance) || !std::isfinite(target.angle)) {
+    StopAction();
+    return;
+  }
+  const PolarVector3D ball = WM().ball.localPolar;
+  if (!MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO)) return;
+  MessageComposer(20) << "acquired";
+
+  const float d = target.angle - ball.theta;
+  const bool far = target.distance > kickDistance;
+  const float tolerance = targetSeen && far ? LOOSE_TOLERANCE_DEG : TIGHT_TOLERANCE_DEG;
+  if (std::fabs(d) > tolerance) {
+    RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, d > 0);
+    MessageComposer(20) << "=======================================> UTURN ";
+    return;
+  }
+  if (far) {
+    RequestTrajectory(TrajectoryType::WALK, 40, true);
+    MessageComposer(20) << "==================================> FINAL WALK";
+    return;
+  }
+  const int kick = ball.theta > 0 ? TrajectoryType::KICK_LEFT : TrajectoryType::KICK_RIGHT;
+  RunTrajectoryOnce(static_cast<TBActionType>(kick), 100, true);
+  MessageComposer(20) << "==================================> FINAL KICK";
+}

@@ -1,0 +1,10 @@
+#include "player/Player.h"
+
+bool Player::GoBehind(VisionObject object, float reach, float) {
+  if (object < 0 || object >= INVALID_OBJECT) {
+    StopAction();
+    return false;
+  }
+  if (!MoveTo(WM().objects[static_cast<std::size_t>(object)]->localPolar, reach, UnknownAngle, 1.2f)) return false;
+  return TurnAround(object, 0);
+}

@@ -1,0 +1,98 @@
+#include "player/Player.h"
+
+#include "motion/ActionTypeBase.h"
+#include "player/TrajectoryType.h"
+#include "runtime/logging/Logger.h"
+
+#include <cmath>
+
+namespace {
+
+// A turn on the spot starts beyond this many degrees plus the target's distance in
+// metres, and ends below half of it.
+constexpr float TURN_THRESHOLD_DEG = 21;
+
+bool IsKnown(const PolarVector3D& target) {
+  return std::isfinite(target.distance) && std::isfinite(target.theta) && std::isfinite(target.phi);
+}
+
+}  // namespace
+
+void Player::RequestTrajectory(int type, double gain, bool forward) {
+  TrajectoryAction::gain = gain;
+  SetAction(TrajectoryAction(type, TrajectoryAction::TRAJ_SYSTEM_ID, forward ? 1 : 0));
+}
+
+bool Player::IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllowed) {
+  // Every comparison is written so that it must hold: one with a NaN fails.
+  const float h = target.distance + TURN_THRESHOLD_DEG;
+  const float g = std::fabs(target.angle);
+  if (!backwardAllowed || g < 90) {
+    if (turning) {
+      if (h * 0.5f > g) {
+        angle = 0;
+        turning = false;
+        return false;
+      }
+    } else if (!(h < g)) {
+      return false;
+    }
+    angle = target.angle;
+    turning = true;
+    return true;
+  }
+  // The target is behind: turn the back toward it.
+  if (turning) {
+    if (h * 0.5f > g || g > 180 - h * 0.5f) {
+      angle = 0;
+      turning = false;
+      return false;
+    }
+  } else if (!(h < g) || !(g < 180 - h)) {
+    return false;
+  }
+  turning = true;
+  angle = target.angle < 0 ? target.angle + 180 : target.angle - 180;
+  return true;
+}
+
+bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearingDeg, float keepRatio) {
+  // A target never seen would otherwise walk the robot backward for ever.
+  if (!IsKnown(target)) {
+    StopAction();
+    return false;
+  }
+  if (targetReached) {
+    // Lowered once the target leaves the widened radius; this call still answers from here.
+    targetReached = reach * keepRatio > target.distance;
+    if (finalBearingDeg == UnknownAngle) return true;
+    const float l = target.theta - finalBearingDeg;
+    float ignored = 0;
+    if (!IsTurnNeeded(PolarVector2D(0, l), ignored, false)) return true;
+    RequestTrajectory(TrajectoryType::TURN_RIGHT, 20, l < 0);
+    MessageComposer(20) << "==================================> FINAL TURN";
+    return false;
+  }
+  // The call that arrives still walks; true comes at the next call at the earliest.
+  targetReached = reach >= target.distance;
+  const float r = target.Length2D();
+  const float g = std::fabs(target.theta);
+  float turn = 0;
+  if (IsTurnNeeded(PolarVector2D(r, target.theta), turn, true)) {
+    RequestTrajectory(TrajectoryType::TURN_RIGHT, 25, turn < 0);
+    MessageComposer(20) << "==================================> TB_TURN";
+    return false;
+  }
+  // Near the target the walk slows with the horizontal distance.
+  RequestTrajectory(TrajectoryType::WALK, target.distance > 1 ? 45.0 : 35.0 * r, g < 90);
+  MessageComposer(20) << "==================================> WALK";
+  return false;
+}
+
+bool Player::MoveTo(VisionObject object, float reach, float finalBearingDeg) {
+  if (object < 0 || object >= INVALID_OBJECT) {
+    StopAction();
+    return false;
+  }
+  return MoveTo(WM().objects[static_cast<std::size_t>(object)]->localPolar, reach, finalBearingDeg, 1.2f);
+}

@@ -1,0 +1,3 @@
+#include "player/Player.h"
+
+void Player::ShootTo(const VisionObject&) {}

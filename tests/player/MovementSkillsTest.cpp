@@ -1,0 +1,528 @@
+#include "player/Player.h"
+
+#include "player/TrajectoryType.h"
+#include "support/LogCapture.h"
+#include "support/SyntheticView.h"
+#include "support/TestPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+// The movement skills decide once per call and leave one request pending; a TestPlayer
+// runs no agent thread, so each call's request is read straight from it.
+
+namespace {
+
+constexpr const char* kTeam = "Kestrelvane-Vendrik";
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kNone = 777;  // an angle IsTurnNeeded must leave untouched
+
+const std::string kBar(34, '=');
+const std::string kWalkBanner = kBar + "> WALK";
+const std::string kTurnBanner = kBar + "> TB_TURN";
+const std::string kFinalTurnBanner = kBar + "> FINAL TURN";
+const std::string kFinalWalkBanner = kBar + "> FINAL WALK";
+const std::string kFinalKickBanner = kBar + "> FINAL KICK";
+const std::string kUTurnBanner = std::string(39, '=') + "> UTURN ";
+
+// A request as the skills make it: type, gain, forward; type -1 for none (or a stop).
+struct Request {
+  int type;
+  double gain;
+  int forward;
+};
+
+void ExpectRequest(TestPlayer& p, const Request& expected) {
+  const ActionTypeBase pending = p.TakePending();
+  if (expected.type < 0) {
+    EXPECT_EQ(-1, pending.systemId) << "a request was left: type " << pending.type;
+    return;
+  }
+  EXPECT_EQ(TrajectoryAction::TRAJ_SYSTEM_ID, pending.systemId);
+  EXPECT_EQ(expected.type, pending.type);
+  EXPECT_EQ(expected.forward, pending.forward);
+  EXPECT_NEAR(expected.gain, TrajectoryAction::gain, 0.01);
+}
+
+const Request kNoRequest{-1, 0, 0};
+
+// ---- The turn decision ---------------------------------------------------------------
+
+struct TurnStep {
+  float distance;
+  float bearing;
+  bool turn;
+  float angle;  // expected out angle; kNone: untouched; NaN: not a number
+};
+struct TurnCase {
+  const char* name;
+  bool backwardAllowed;
+  std::vector<TurnStep> steps;
+};
+
+const TurnCase kTurnCases[] = {
+    {"2 m ahead: starts beyond 23, ends below 11.5",
+     false,
+     {{2, 23, false, kNone}, {2, 23.5f, true, 23.5f}, {2, 12, true, 12}, {2, 11.5f, true, 11.5f}, {2, 11, false, 0},
+      {2, -24, true, -24}, {2, -11, false, 0}}},
+    {"2 m ahead, backward allowed: the front case below 90",
+     true,
+     {{2, 23, false, kNone}, {2, -89, true, -89}, {2, 11, false, 0}}},
+    {"1 m behind: the back turns toward it below 158 and goes on up to 169",
+     true,
+     {{1, 158, false, kNone}, {1, 157, true, -23}, {1, 169, true, -11}, {1, 169.5f, false, 0},
+      {1, -150, true, 30}, {1, -10.5f, false, 0}}},
+    {"behind and near the side: the turn is over below half the threshold",
+     true,
+     {{1, -100, true, 80}, {1, -90, true, 90}}},
+    {"final turn: no turn up to 21, then on until below 10.5",
+     false,
+     {{0, 21, false, kNone}, {0, -21.5f, true, -21.5f}, {0, -10.5f, true, -10.5f}, {0, 10.4f, false, 0}}},
+    {"NaN bearing, not turning: no turn", true, {{1, kNaN, false, kNone}}},
+    {"NaN distance, not turning: no turn", false, {{kNaN, 50, false, kNone}}},
+    {"NaN bearing while turning: the turn goes on", false, {{0, 30, true, 30}, {0, kNaN, true, kNaN}}},
+};
+
+TEST(IsTurnNeeded, StartsBeyondTheThresholdAndEndsBelowItsHalf) {
+  for (const TurnCase& c : kTurnCases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);  // a fresh player turns nothing yet
+    for (const TurnStep& s : c.steps) {
+      SCOPED_TRACE(::testing::Message() << "distance " << s.distance << ", bearing " << s.bearing);
+      float angle = kNone;
+      EXPECT_EQ(s.turn, p.IsTurnNeeded(PolarVector2D(s.distance, s.bearing), angle, c.backwardAllowed));
+      EXPECT_EQ(s.turn, p.turning);
+      if (std::isnan(s.angle)) {
+        EXPECT_TRUE(std::isnan(angle));
+      } else {
+        EXPECT_FLOAT_EQ(s.angle, angle);
+      }
+    }
+  }
+}
+
+// ---- Walking to a polar target ---------------------------------------------------------
+
+TEST(MoveTo, ArrivesOnlyAtTheCallAfterReachingAndStaysArrivedUpToTheKeepRatio) {
+  // Straight ahead and level, so the horizontal distance is the distance.
+  const struct {
+    float distance;
+    bool arrived;
+    Request request;
+  } steps[] = {
+      {1.2f, false, {TrajectoryType::WALK, 45, 1}},
+      {1.0f, false, {TrajectoryType::WALK, 35, 1}},  // reached: this call still walks, slowly
+      {1.4f, true, kNoRequest},
+      {1.5f, true, kNoRequest},  // beyond 1.5: lowered, yet answered as arrived
+      {1.4f, false, {TrajectoryType::WALK, 45, 1}},
+      {0.5f, false, {TrajectoryType::WALK, 17.5, 1}},
+      {0.5f, true, kNoRequest},
+  };
+  TestPlayer p(kTeam);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.distance);
+    const LogCapture log({20});
+    EXPECT_EQ(s.arrived, p.MoveTo(PolarVector3D(s.distance, 0, 0), 1.0f, UnknownAngle, 1.5f));
+    ExpectRequest(p, s.request);
+    EXPECT_EQ(s.request.type == TrajectoryType::WALK, log.Contains(kWalkBanner));
+  }
+}
+
+TEST(MoveTo, TurnsOnTheSpotTowardATargetOffToTheSideAndWalksBackwardToOneBehind) {
+  const struct {
+    const char* name;
+    PolarVector3D target;
+    Request request;
+    const std::string* banner;
+  } cases[] = {
+      {"2 m at 30 degrees left: turn reversed", {2, 30, 0}, {TrajectoryType::TURN_RIGHT, 25, 0}, &kTurnBanner},
+      {"2 m at 30 degrees right: turn forward", {2, -30, 0}, {TrajectoryType::TURN_RIGHT, 25, 1}, &kTurnBanner},
+      {"2 m at 20 degrees: walk on", {2, 20, 0}, {TrajectoryType::WALK, 45, 1}, &kWalkBanner},
+      {"1 m at 120 degrees: the back turns to it, by -60", {1, 120, 0}, {TrajectoryType::TURN_RIGHT, 25, 1},
+       &kTurnBanner},
+      {"1 m at 160 degrees: walk backward", {1, 160, 0}, {TrajectoryType::WALK, 35, 0}, &kWalkBanner},
+      // 1 m polar but 0.5 m horizontal: the slow gain takes the horizontal distance.
+      {"1 m at 60 degrees down, behind", {1, 170, -60}, {TrajectoryType::WALK, 17.5, 0}, &kWalkBanner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    const LogCapture log({20});
+    EXPECT_FALSE(p.MoveTo(c.target, 0.2f, UnknownAngle, 1.5f));
+    ExpectRequest(p, c.request);
+    EXPECT_TRUE(log.Contains(*c.banner));
+  }
+}
+
+TEST(MoveTo, TurnsToTheFinalBearingOnceArrived) {
+  const struct {
+    float bearing;  // of the target; the final bearing is 0
+    bool arrived;
+    Request request;
+  } steps[] = {
+      {21, true, kNoRequest},                                // within 21: no turn
+      {30, false, {TrajectoryType::TURN_RIGHT, 20, 0}},      // positive: reversed
+      {-12, false, {TrajectoryType::TURN_RIGHT, 20, 1}},     // turning on above 10.5
+      {10, true, kNoRequest},                                // below 10.5: done
+      {-22, false, {TrajectoryType::TURN_RIGHT, 20, 1}},
+  };
+  TestPlayer p(kTeam);
+  EXPECT_FALSE(p.MoveTo(PolarVector3D(0.3f, 0, 0), 0.5f, 0, 1.2f));
+  p.TakePending();
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.bearing);
+    const LogCapture log({20});
+    EXPECT_EQ(s.arrived, p.MoveTo(PolarVector3D(0.3f, s.bearing, 0), 0.5f, 0, 1.2f));
+    ExpectRequest(p, s.request);
+    EXPECT_EQ(s.request.type >= 0, log.Contains(kFinalTurnBanner));
+  }
+}
+
+TEST(MoveTo, OneArrivalAndOneTurnServeEveryTarget) {
+  TestPlayer p(kTeam);
+  // A turn begun while walking carries into the final-turn decision.
+  EXPECT_FALSE(p.MoveTo(PolarVector3D(0.5f, 40, 0), 1.0f, 0, 1.5f));
+  ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 25, 0});
+  EXPECT_TRUE(p.targetReached);
+  EXPECT_TRUE(p.turning);
+  EXPECT_FALSE(p.MoveTo(PolarVector3D(0.5f, 15, 0), 1.0f, 0, 1.5f));
+  ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 20, 0});
+  // Another target far away is answered as arrived once, with no final bearing asked.
+  EXPECT_TRUE(p.MoveTo(PolarVector3D(8, 0, 0), 1.0f, UnknownAngle, 1.5f));
+  EXPECT_FALSE(p.targetReached);
+  EXPECT_FALSE(p.MoveTo(PolarVector3D(8, 0, 0), 1.0f, UnknownAngle, 1.5f));
+}
+
+TEST(MoveTo, AnUnknownTargetStopsTheRobotAndKeepsTheFlags) {
+  const PolarVector3D unknown[] = {UnknownPolarVector3D, {kNaN, 0, 0}, {2, kNaN, 0}, {2, 0, UnknownAngle}};
+  for (const PolarVector3D& target : unknown) {
+    SCOPED_TRACE(::testing::Message() << target);
+    for (const bool flags : {false, true}) {
+      TestPlayer p(kTeam);
+      p.targetReached = flags;
+      p.turning = flags;
+      const LogCapture log({10});
+      EXPECT_FALSE(p.MoveTo(target, 1.0f, 0, 1.5f));
+      ExpectRequest(p, kNoRequest);
+      EXPECT_TRUE(log.Contains("going to stop actions "));
+      EXPECT_EQ(flags, p.targetReached);
+      EXPECT_EQ(flags, p.turning);
+    }
+  }
+}
+
+TEST(MoveTo, AnObjectIsWalkedToByItsCameraBearing) {
+  TestPlayer p(kTeam);
+  p.WM().ball.localPolar = PolarVector3D(3, -40, -10);
+  EXPECT_FALSE(p.MoveTo(BALL, 0.5f, 0));
+  ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 25, 1});
+  // The keep ratio is 1.2.
+  p.WM().ball.localPolar = PolarVector3D(0.5f, 0, -10);
+  p.turning = false;
+  EXPECT_FALSE(p.MoveTo(BALL, 0.5f, UnknownAngle));
+  EXPECT_TRUE(p.MoveTo(BALL, 0.5f, UnknownAngle));
+  p.WM().ball.localPolar = PolarVector3D(0.61f, 0, -10);
+  EXPECT_TRUE(p.MoveTo(BALL, 0.5f, UnknownAngle));
+  EXPECT_FALSE(p.targetReached);
+}
+
+// ---- Walking to a field point ---------------------------------------------------------
+
+// A left-side player, uniform number 1.
+void Enter(TestPlayer& p) { ASSERT_TRUE(p.Feed("(time (now 9.98))(GS (unum 1) (team left))")); }
+
+// What a robot standing at (x, y) with the heading given sees of the two own posts, at
+// server time 10: a fix that takes the camera as level.
+std::string OwnPostsFrom(float x, float y, float headingDeg) {
+  TruePose pose;
+  pose.camera = Vector3D(x, y, 0.54f);
+  pose.headingDeg = headingDeg;
+  const SyntheticView view(pose);
+  return view.Message(10, {view.Landmark("G1L"), view.Landmark("G2L")});
+}
+
+TEST(MoveToPoint, TakesThePointIntoTheCameraFrameAndTheFinalBearingFromTheHeading) {
+  {
+    SCOPED_TRACE("identity matrices, facing +x");
+    TestPlayer p(kTeam);
+    p.WM().players[0].globalPosition = Vector3D(0, 0, 0.5f);
+    p.WM().players[0].direction = Vector3D(1, 0, 0);
+    EXPECT_FALSE(p.MoveTo(Vector2D(3, 0), 1.0f));
+    ExpectRequest(p, {TrajectoryType::WALK, 45, 1});
+    EXPECT_FALSE(p.MoveTo(Vector2D(1, 3), 1.0f));  // bearing 72: a turn, reversed
+    ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 25, 0});
+    p.turning = false;
+    // Arrived at a point 0.3 m ahead: the final bearing is |90 - 90| - 0 = 0.
+    EXPECT_FALSE(p.MoveTo(Vector2D(0.3f, 0), 1.0f));
+    EXPECT_TRUE(p.MoveTo(Vector2D(0.3f, 0), 1.0f));
+  }
+  {
+    SCOPED_TRACE("identity matrices, heading +y");
+    TestPlayer p(kTeam);
+    p.WM().players[0].globalPosition = Vector3D(0, 0, 0.5f);
+    p.WM().players[0].direction = Vector3D(0, 1, 0);
+    EXPECT_FALSE(p.MoveTo(Vector2D(0.3f, 0), 1.0f));
+    p.TakePending();
+    // The final bearing is |0 - 90| - 0 = 90: the robot turns until the point lies at 45.
+    const LogCapture log({20});
+    EXPECT_FALSE(p.MoveTo(Vector2D(0.3f, 0), 1.0f));
+    ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 20, 1});
+    EXPECT_TRUE(log.Contains(kFinalTurnBanner));
+  }
+  {
+    SCOPED_TRACE("after a fix facing +y");
+    TestPlayer p(kTeam);
+    Enter(p);
+    ASSERT_TRUE(p.Feed(OwnPostsFrom(-6, 0, 90)));
+    ASSERT_NEAR(0, p.WM().players[0].direction.x, 1e-3);
+    ASSERT_NEAR(1, p.WM().players[0].direction.y, 1e-3);
+    EXPECT_FALSE(p.MoveTo(Vector2D(-6, 3), 1.0f));  // straight ahead
+    ExpectRequest(p, {TrajectoryType::WALK, 45, 1});
+    EXPECT_FALSE(p.MoveTo(Vector2D(-4, -1), 1.0f));  // behind on the right: the back turns to it
+    ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 25, 0});
+    p.turning = false;
+    // 0.3 m ahead, so within reach; the final bearing |0 - 90| - 0 = 90 asks for a turn.
+    EXPECT_FALSE(p.MoveTo(Vector2D(-6, 0.3f), 1.0f));
+    ExpectRequest(p, {TrajectoryType::WALK, 35 * 0.3, 1});
+    EXPECT_FALSE(p.MoveTo(Vector2D(-6, 0.3f), 1.0f));
+    ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 20, 1});
+  }
+}
+
+TEST(MoveToPoint, NoWalkBeforeTheFirstFixOrToAnUnknownPoint) {
+  {
+    SCOPED_TRACE("before the first fix");
+    TestPlayer p(kTeam);
+    Enter(p);
+    ASSERT_TRUE(p.Feed("(time (now 10))(GS (t 10) (pm PlayOn))"));
+    EXPECT_FALSE(p.MoveTo(Vector2D(1, 1), 1.0f));
+    ExpectRequest(p, kNoRequest);
+  }
+  {
+    SCOPED_TRACE("a position but no heading yet");
+    TestPlayer p(kTeam);
+    p.WM().players[0].globalPosition = Vector3D(0, 0, 0.5f);
+    EXPECT_FALSE(p.MoveTo(Vector2D(1, 1), 1.0f));
+    ExpectRequest(p, kNoRequest);
+  }
+  {
+    SCOPED_TRACE("an unknown point");
+    TestPlayer p(kTeam);
+    Enter(p);
+    ASSERT_TRUE(p.Feed(OwnPostsFrom(-6, 0, 90)));
+    p.targetReached = true;
+    EXPECT_FALSE(p.MoveTo(UnknownVector2D, 1.0f));
+    ExpectRequest(p, kNoRequest);
+    EXPECT_TRUE(p.targetReached);
+  }
+}
+
+// ---- Dribbling --------------------------------------------------------------------------
+
+TEST(DribleTo, WalksToTheBallFirst) {
+  TestPlayer p(kTeam);
+  p.WM().ball.localPolar = PolarVector3D(2, 0, -15);
+  const LogCapture log({20});
+  p.DribleTo(PolarVector2D(5, 0), 1, true);
+  ExpectRequest(p, {TrajectoryType::WALK, 45, 1});
+  EXPECT_FALSE(log.Contains("acquired"));
+}
+
+TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
+  const struct {
+    const char* name;
+    PolarVector2D target;
+    bool seen;
+    float kickDistance;
+    Request request;  // type -1: the kick
+    const std::string* banner;
+  } cases[] = {
+      {"seen and far: 30 degrees pass", {5, 30}, true, 3, {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner},
+      {"seen and far: beyond 30 turns around the ball", {5, 30.5f}, true, 3,
+       {TrajectoryType::U_TURN_RIGHT, 40, 1}, &kUTurnBanner},
+      {"to the right: the turn around is reversed", {5, -31}, true, 3,
+       {TrajectoryType::U_TURN_RIGHT, 40, 0}, &kUTurnBanner},
+      {"not seen: 10 degrees", {5, 11}, false, 3, {TrajectoryType::U_TURN_RIGHT, 40, 1}, &kUTurnBanner},
+      {"not seen, within 10", {5, 10}, false, 3, {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner},
+      {"seen but near: 10 degrees", {2, -11}, true, 3, {TrajectoryType::U_TURN_RIGHT, 40, 0}, &kUTurnBanner},
+      {"exactly at the kick distance: a kick", {3, 0}, true, 3, {-1, 0, 0}, &kFinalKickBanner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
+    p.targetReached = true;  // at the ball
+    const LogCapture log({10, 20});
+    p.DribleTo(c.target, c.kickDistance, c.seen);
+    EXPECT_TRUE(log.Contains("acquired"));
+    EXPECT_TRUE(log.Contains(*c.banner));
+    if (c.request.type >= 0) {
+      ExpectRequest(p, c.request);
+    } else {
+      // Without an agent thread the kick stops at its pre-pose.
+      EXPECT_TRUE(log.Contains("going to state : 11"));
+    }
+  }
+}
+
+TEST(DribleTo, AnObjectTargetIsItsPolarDistanceAndBearingSeenNow) {
+  TestPlayer p(kTeam);
+  Enter(p);
+  ASSERT_TRUE(p.Feed(OwnPostsFrom(-6, 0, 180)));  // the posts at about 18 and -18 degrees
+  p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
+  p.targetReached = true;
+  p.DribleTo(GOAL_LEFT_US, 1);  // seen and far: within 30
+  ExpectRequest(p, {TrajectoryType::WALK, 40, 1});
+  ASSERT_TRUE(p.Feed("(time (now 10.06))"));  // no longer seen: 10 degrees
+  p.DribleTo(GOAL_LEFT_US, 1);
+  ExpectRequest(p, {TrajectoryType::U_TURN_RIGHT, 40, 0});
+}
+
+TEST(DribleTo, AnUnknownTargetOrBallStopsTheRobot) {
+  for (const bool ballKnown : {false, true}) {
+    SCOPED_TRACE(ballKnown ? "unknown target" : "unknown ball");
+    TestPlayer p(kTeam);
+    if (ballKnown) p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
+    p.targetReached = true;
+    const LogCapture log({10, 20});
+    p.DribleTo(ballKnown ? UnknownPolarVector2D : PolarVector2D(3, 0), 3, true);
+    ExpectRequest(p, kNoRequest);
+    EXPECT_TRUE(log.Contains("going to stop actions "));
+    EXPECT_FALSE(log.Contains(kFinalKickBanner));
+    EXPECT_TRUE(p.targetReached);
+  }
+}
+
+// ---- Head control ---------------------------------------------------------------------
+
+TEST(DecideVision, FollowsASeenObjectWithinFiveDegreesAndSweepsOtherwise) {
+  const struct {
+    const char* name;
+    VisionObject object;
+    double seenAgoS;
+    float bearing;
+    const char* velocity;  // of the neck pan (he1), rad/s
+  } cases[] = {
+      {"more than 5 left of the pan", BALL, 0, 25.1f, "(he1 4)"},
+      {"5 left: still", BALL, 0, 25, "(he1 0)"},
+      {"5 right: still", BALL, 0, 15, "(he1 0)"},
+      {"more than 5 right", BALL, 0, 14.9f, "(he1 -4)"},
+      {"seen 0.04 s ago", BALL, 0.04, 40, "(he1 4)"},
+      // The sweep starts toward positive pans.
+      {"seen 0.05 s ago: the sweep", BALL, 0.05, -40, "(he1 4)"},
+      {"no object: the sweep", INVALID_OBJECT, 0, -40, "(he1 4)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    ASSERT_TRUE(p.Feed("(time (now 10))(HJ (n hj1) (ax 20))"));
+    p.TakeCommands();
+    p.WM().ball.localPolar = PolarVector3D(2, c.bearing, -10);
+    p.WM().ball.lastSeenTime = static_cast<float>(10 - c.seenAgoS);
+    p.DecideVision(c.object);
+    EXPECT_EQ(c.velocity, p.TakeCommands());
+  }
+}
+
+// ---- Operations no build calls ---------------------------------------------------------
+
+TEST(GoBehind, WalksToTheObjectThenCirclesItUntilTheGoalIsAhead) {
+  TestPlayer p(kTeam);
+  ASSERT_TRUE(p.Feed("(time (now 10))"));
+  auto& wm = p.WM();
+  wm.ball.localPolar = PolarVector3D(2, 0, -15);
+  wm.ball.lastSeenTime = 10;
+  EXPECT_FALSE(p.GoBehind(BALL, 0.5f, 0));
+  ExpectRequest(p, {TrajectoryType::WALK, 45, 1});
+  wm.ball.localPolar = PolarVector3D(0.4f, -5, -40);
+  EXPECT_FALSE(p.GoBehind(BALL, 0.5f, 0));
+  p.TakePending();
+  // Arrived: circle the ball toward its side until both opponent posts lie within 30.
+  wm.objects[GOAL_LEFT_THEM]->localPolar = PolarVector3D(9, 40, 0);
+  wm.objects[GOAL_RIGHT_THEM]->localPolar = PolarVector3D(9, 25, 0);
+  EXPECT_FALSE(p.GoBehind(BALL, 0.5f, 0));
+  ExpectRequest(p, {TrajectoryType::U_TURN_RIGHT, 40, 1});
+  wm.objects[GOAL_LEFT_THEM]->localPolar = PolarVector3D(9, 29, 0);
+  EXPECT_TRUE(p.GoBehind(BALL, 0.5f, 0));
+  ExpectRequest(p, {TrajectoryType::U_TURN_RIGHT, 40, 1});
+  // An object lost for more than 7 s: circle back, never done.
+  ASSERT_TRUE(p.Feed("(time (now 17.1))"));
+  EXPECT_FALSE(p.TurnAround(BALL, 0));
+  ExpectRequest(p, {TrajectoryType::U_TURN_RIGHT, 40, 0});
+}
+
+TEST(FollowObject, TurnsBeyondTenDegreesUntilBelowFourThenWalksToTheStopDistance) {
+  TestPlayer p(kTeam);
+  auto& wm = p.WM();
+  wm.players[0].globalPosition = Vector3D(0, 0, 0.5f);
+  const auto ballAt = [&wm](float bearingDeg, float distance) {
+    const double a = bearingDeg * DEG_TO_RAD;
+    wm.ball.globalPosition = Vector3D(static_cast<float>(distance * std::cos(a)),
+                                      static_cast<float>(distance * std::sin(a)), 0.04f);
+  };
+  const struct {
+    float bearing, distance;
+    bool done;
+    Request request;
+  } steps[] = {
+      {9, 3, false, {TrajectoryType::WALK, 60, 1}},
+      {11, 3, false, {TrajectoryType::U_TURN_RIGHT, 40, 0}},
+      {5, 3, false, {TrajectoryType::U_TURN_RIGHT, 40, 0}},  // turning on
+      {-3, 3, false, {TrajectoryType::WALK, 60, 1}},          // below 4: walk
+      {-11, 3, false, {TrajectoryType::U_TURN_RIGHT, 40, 1}},
+      {0, 0.5f, true, kNoRequest},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.bearing);
+    ballAt(s.bearing, s.distance);
+    EXPECT_EQ(s.done, p.FollowObject(BALL, 1.0f));
+    ExpectRequest(p, s.request);
+  }
+  // Positions not known answer no success.
+  wm.players[0].globalPosition = UnknownVector3D;
+  EXPECT_FALSE(p.FollowObject(BALL, 1.0f));
+  ExpectRequest(p, kNoRequest);
+}
+
+TEST(ThereIsObstacle, APlayerSeenJustNowCloseAheadExceptTheLastOpponent) {
+  const struct {
+    const char* name;
+    VisionObject object;
+    double seenAgoS;
+    PolarVector3D polar;
+    bool obstacle;
+  } cases[] = {
+      {"team-mate close ahead", TEAMMATE_2, 0, {0.9f, 9, 0}, true},
+      {"opponent 10 close ahead", OPPONENT_10, 0.05, {0.9f, -9, 0}, true},
+      {"seen 0.06 s ago", TEAMMATE_2, 0.06, {0.9f, 0, 0}, false},
+      {"1 m away", TEAMMATE_2, 0, {1, 0, 0}, false},
+      {"10 degrees off", OPPONENT_1, 0, {0.5f, 10, 0}, false},
+      {"opponent 11 is not looked at", OPPONENT_11, 0, {0.5f, 0, 0}, false},
+      {"the ball is no obstacle", BALL, 0, {0.5f, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    ASSERT_TRUE(p.Feed("(time (now 10))"));
+    BaseObject& o = *p.WM().objects[c.object];
+    o.localPolar = c.polar;
+    o.lastSeenTime = static_cast<float>(10 - c.seenAgoS);
+    EXPECT_EQ(c.obstacle, p.ThereIsObstacle());
+  }
+}
+
+TEST(MovementSkills, TheShotDoesNothingAndNoSafeTargetIsKnown) {
+  TestPlayer p(kTeam);
+  p.ShootTo(BALL);
+  ExpectRequest(p, kNoRequest);
+  EXPECT_TRUE(p.TakeCommands().empty());
+  const PolarVector2D safe = p.FindLocalSafeTarget(Vector2D(1, 1));
+  EXPECT_TRUE(IsUnknown(safe.distance));
+  EXPECT_TRUE(IsUnknown(safe.angle));
+}
+
+}  // namespace
