@@ -1,12 +1,12 @@
 #include "training/CpgTrainer.h"
 
 #include "player/Player.h"
+#include "support/EffectorItems.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 namespace {
@@ -180,8 +180,7 @@ TEST(CpgTrainer, ActSendsTheSixLegPitchVelocitiesInOscillatorOrder) {
   t.trainer->SwitchToNewAction(ActionTypeBase(0, CPGAction::CPG_SYSTEM_ID, 1));
   t.trainer->Act();
   const std::string text = t.trainer->commands.str();
-  const std::string number = R"(-?[0-9.e+-]+)";
-  const std::regex pattern("\\(rle3 " + number + "\\)\\(lle3 " + number + "\\)\\(rle4 " + number +
-                           "\\)\\(lle4 " + number + "\\)\\(rle5 " + number + "\\)\\(lle5 " + number + "\\)");
-  EXPECT_TRUE(std::regex_match(text, pattern)) << text;
+  EXPECT_EQ((std::vector<std::string>{"rle3", "lle3", "rle4", "lle4", "rle5", "lle5"}),
+            EffectorItems(text).value_or(std::vector<std::string>{}))
+      << text;
 }

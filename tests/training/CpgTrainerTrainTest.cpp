@@ -2,6 +2,7 @@
 
 #include "player/Player.h"
 #include "rcssnet/Addr.h"
+#include "support/EffectorItems.h"
 #include "support/ProcessRunner.h"
 #include "support/SharedLogCapture.h"
 #include "support/TrialServer.h"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <future>
 #include <thread>
-#include <regex>
 #include <string>
 
 #include <unistd.h>
@@ -40,9 +40,11 @@ class RunDirectory {
 
 // The network's own frames: the six leg-pitch velocities and nothing else of the body.
 bool IsNetworkFrame(const std::string& frame) {
-  static const std::regex pattern(
-      R"(\(rle3 [^)]+\)\(lle3 [^)]+\)\(rle4 [^)]+\)\(lle4 [^)]+\)\(rle5 [^)]+\)\(lle5 [^)]+\)(\(syn\))?)");
-  return std::regex_match(frame, pattern);
+  const std::vector<std::string> legs = {"rle3", "lle3", "rle4", "lle4", "rle5", "lle5"};
+  std::vector<std::string> synced = legs;
+  synced.push_back("syn");
+  const auto names = EffectorItems(frame);
+  return names && (*names == legs || *names == synced);
 }
 
 struct Outcome {
