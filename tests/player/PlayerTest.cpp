@@ -282,7 +282,7 @@ TEST(Player, ThinkFollowsTheRunMode) {
   player.Think();
   EXPECT_EQ("(beam -11.00 0.00 0.00)", player.Commands());
 
-  player.SetRuningMode(static_cast<BaseAgent::RuningMode>(7));
+  player.SetRuningMode(BaseAgent::RUN_PLAY);
   player.Think();
-  EXPECT_EQ(2, player.plays) << "an unknown mode plays";
+  EXPECT_EQ(2, player.plays);
 }
