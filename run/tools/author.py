@@ -154,8 +154,10 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
             p[joints["hip_roll"]] = roll
             p[joints["ankle_roll"]] = -roll
             p[joints["sh_pitch"]] = -90 - arm_swing * forward
-            if (yaw_leg > 0) == (side_name == "left"):
-                opening = yaw * (1 - math.cos(phase)) / 2
+            # yaw_leg 0: both hips open together while the left leg swings; on the server
+            # these rows turn clockwise played forward and counter-clockwise played backward.
+            if yaw_leg == 0 or (yaw_leg > 0) == (side_name == "left"):
+                opening = yaw * (1 - math.cos(phi if yaw_leg == 0 else phase)) / 2
                 p[joints["hip_yaw"]] = -opening
                 # The yaw joint's axis is tilted: opening it also tips the leg, which the
                 # hip pitch takes back.
@@ -172,11 +174,10 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
 
 # The walk: about 0.24 m/s forward at gain 45 on the server, and as fast backward reversed.
 WALK = dict(period=24, step=9.0, lift=22.0, sway=7.0, lean=4.0, arm_swing=1.0)
-# Turning on the spot: the left leg steps forward and the right one back, and the left leg
-# opens its hip yaw while it swings and closes it while it stands. Found by trial on the
-# server: about 54 degrees clockwise in 5 s at gain 25. Played reversed it does not turn
-# back (see the README's acceptance notes).
-TURN = dict(period=36, turn=8.0, lift=14.0, sway=5.0, lean=4.0, yaw=40.0, yaw_leg=1,
+# Turning on the spot: both hip yaws open while the left leg swings and close while it
+# stands. Found by trial on the server: at gain 25 about 82 degrees clockwise in 5 s, and
+# played backward as far counter-clockwise.
+TURN = dict(period=36, turn=0.0, lift=14.0, sway=5.0, lean=4.0, yaw=30.0, yaw_leg=0,
             yaw_pitch=-0.5)
 # Circling the ball: the swing legs reach to the right while the left hip yaw turns the
 # body counter-clockwise. On the server at gain 40: about 78 degrees counter-clockwise in
