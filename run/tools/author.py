@@ -195,10 +195,12 @@ SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 # through, and the rows each phase takes. The time on one leg is kept short: at the kick's
 # gain of 100 a joint's correction per cycle exceeds its error (the server answers a cycle
 # late), and on one leg the robot rocks itself over within about two seconds; at 45 it
-# stands on one leg.
-KICK = dict(shift=22.0, lift_hip=35.0, lift_knee=-70.0, back_hip=0.0, back_knee=-70.0,
-            through_hip=55.0, through_knee=0.0, swing_roll=-14.0, lean=0.0, reach=0.0,
-            t_shift=40, t_lift=10, t_back=8, t_through=5, t_hold=3, t_return=15, t_settle=15)
+# stands on one leg. The leg swings from lifted, not from behind the body: a swing from
+# behind scuffed the ground and spun the robot on its stance foot. Found by trial on the
+# server: the ball 0.2 m before the foot goes about 2.6 m and the robot stays upright.
+KICK = dict(shift=18.0, lift_hip=35.0, lift_knee=-70.0, back_hip=35.0, back_knee=-70.0,
+            through_hip=60.0, through_knee=-25.0, swing_roll=-14.0, lean=0.0, reach=0.0,
+            t_shift=25, t_lift=10, t_back=8, t_through=5, t_hold=3, t_return=8, t_settle=10)
 
 
 def kick_right():
