@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <future>
 #include <cstdlib>
@@ -17,6 +20,8 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // The blocking skills run against the joint plant: the player's threads run, the test's
@@ -52,13 +57,21 @@ class InDirectory {
 
 class SpiedPlayer : public Player {
  public:
+  using OnPlay = std::function<void(const std::string& entry)>;
+
   SpiedPlayer() : Player("Kestrelvane-Vendrik") {
     syncMode = true;  // the plant steps once per "(syn)"
     trajectorySystem->SetPlayObserver([this](const TrajectoryActionSystem::Action& a) {
-      std::lock_guard<std::mutex> lock(mutex_);
       std::ostringstream entry;
       entry << a.type << "@" << a.gain;
-      played_.push_back(entry.str());
+      OnPlay hook;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        played_.push_back(entry.str());
+        hook = onPlay_;
+      }
+      changed_.notify_all();
+      if (hook) hook(entry.str());
     });
   }
   Played TakePlayed() {
@@ -67,11 +80,84 @@ class SpiedPlayer : public Player {
     taken.swap(played_);
     return taken;
   }
+  /// Waits until `entry` was played since the last TakePlayed; false after 60 s.
+  bool WaitPlayed(const std::string& entry) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+      return std::find(played_.begin(), played_.end(), entry) != played_.end();
+    });
+  }
+  /// Runs on the action thread after each request the trajectory player takes.
+  void SetOnPlay(OnPlay hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onPlay_ = std::move(hook);
+  }
+  /// The commands given since the last call; for a player whose threads do not run.
+  std::string TakeCommands() {
+    const std::string text = commandStream.str();
+    commandStream.str("");
+    return text;
+  }
+  using BasePlayer::formations;
   using BasePlayer::trajectorySystem;
+  using Player::targetReached;
 
  private:
-  std::mutex mutex_;  // guards played_
+  std::mutex mutex_;  // guards played_ and onPlay_
+  std::condition_variable changed_;
   Played played_;
+  OnPlay onPlay_;
+};
+
+// A skill that does not return within a minute cannot be joined, so the suite ends
+// there rather than hang.
+template <class Skill>
+void MustReturn(Skill skill) {
+  std::future<void> done = std::async(std::launch::async, skill);
+  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the skill did not return";
+    std::abort();
+  }
+}
+
+// One player on its own joint plant, as SkillsOnPlant below, for tables whose every
+// case needs a fresh robot. The plant answers each "(syn)" at once; it sends two
+// perceptions at the start, since the init message answers the first without a "(syn)".
+struct Rig {
+  FakeServer server;
+  JointPlant plant;
+  std::unique_ptr<SpiedPlayer> player;
+
+  ~Rig() { player.reset(); }  // joins the player's threads before the server goes
+  void Start(const std::string& directory = kRunDirectory) {
+    {
+      InDirectory in(directory);
+      player = std::make_unique<SpiedPlayer>();
+    }
+    player->Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
+    ASSERT_TRUE(server.WaitForConnection());
+    ASSERT_TRUE(server.Play(SyncScript()));
+    player->Initialize(false);
+  }
+  FakeServer::Script SyncScript() {
+    FakeServer::Script script = plant.Script();
+    script.pileUpAtStart = 2;
+    return script;
+  }
+};
+
+// A copy of the shipped run directory with one file replaced.
+class RunDirectoryWith {
+ public:
+  RunDirectoryWith(const std::string& relativePath, const std::string& content) {
+    std::filesystem::copy(kRunDirectory, dir_.Path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    dir_.Write(relativePath, content);
+  }
+  const std::string& Path() const { return dir_.Path(); }
+
+ private:
+  TempDir dir_;
 };
 
 // A player built from a run directory, connected to a fake server that plays the joint
@@ -92,17 +178,6 @@ class SkillsOnPlant : public ::testing::Test {
     // Stops and joins the player's threads before the server goes.
     player.reset();
   }
-  // Runs a skill on another thread; a skill that does not return within a minute
-  // cannot be joined, so the suite ends there rather than hang.
-  template <class Skill>
-  void MustReturn(Skill skill) {
-    std::future<void> done = std::async(std::launch::async, skill);
-    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-      ADD_FAILURE() << "the skill did not return";
-      std::abort();
-    }
-  }
-
   FakeServer server;
   JointPlant plant;
   std::unique_ptr<SpiedPlayer> player;
@@ -142,6 +217,209 @@ TEST_F(SkillsOnPlant, AServerThatClosesDuringAPoseEndsTheSkill) {
     EXPECT_FALSE(player->GotoState(ActionTypeBase(CROSS, TrajectoryAction::TRAJ_SYSTEM_ID), 5));
     closer.join();
   });
+}
+
+// ---- Order and gains of the poses around a trajectory ------------------------------------
+
+std::string Type(int type) { return std::to_string(type); }
+
+TEST(RunTrajectoryOnce, TakesThePosesItsTypeNeedsEachAtItsOwnGain) {
+  // Zero within a degree of Idle: a pose reached at once must still be played.
+  const RunDirectoryWith zeroNearIdle("Actions/data/Zero.jst",
+                                      "Zero\n-89 -89 -11 11 1 1 1 1 1 1 1 1 24 24 -49 -49 24 24 1 1\n");
+  const struct {
+    const char* name;
+    std::string directory;
+    int type;
+    float gain;
+    bool wait;
+    Played played;
+  } cases[] = {
+      {"a kick: Idle around it", kRunDirectory, KICK_RIGHT, 100, true, {"11@10", "5@100", "11@10"}},
+      {"standing up from the back: Straight before, Zero and Idle after", kRunDirectory, STAND_BACK, 15, true,
+       {"13@10", "8@15", "10@10", "11@10"}},
+      {"the same with Zero close to Idle", zeroNearIdle.Path(), STAND_BACK, 15, true,
+       {"13@10", "8@15", "10@10", "11@10"}},
+      {"a walk: no poses", kRunDirectory, WALK, 45, false, {"0@45"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.Start(c.directory);
+    LogCapture log({2, 10});
+    MustReturn([&] { rig.player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(c.type), c.gain, c.wait); });
+    EXPECT_EQ(c.played, rig.player->TakePlayed());
+    EXPECT_TRUE(log.Contains("I'm going to do " + Type(c.type)));
+    EXPECT_TRUE(log.Contains("action started "));
+    EXPECT_EQ(c.wait, log.Contains("action finished "));
+    EXPECT_FALSE(log.Contains("gave up")) << log.Text();
+  }
+}
+
+TEST(RunTrajectoryOnce, AOneRowTrajectoryIsSeenToStartAndEnd) {
+  Rig rig;
+  rig.Start();
+  TrajectoryActionSystem::Trajectory blink;
+  blink.name = "Blink";
+  rig.player->AddAction(blink, 1);
+  LogCapture log({2, 10});
+  MustReturn([&] { rig.player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(ADDED), 100, true); });
+  EXPECT_EQ((Played{"18@100"}), rig.player->TakePlayed());
+  EXPECT_TRUE(log.Contains("action finished "));
+  EXPECT_FALSE(log.Contains("gave up"));
+}
+
+// ---- Getting up ------------------------------------------------------------------------
+
+TEST(GetUpIfNeeded, StandsUpByTheFallStateReadAfterTheCrossPose) {
+  struct Acc {
+    double x, y;
+  };
+  const Acc upright{0, 0}, onFront{0, -9.5}, onBack{0, 9.5}, onRightSide{-9.5, 0}, onLeftSide{9.5, 0};
+  const struct {
+    const char* name;
+    Acc fall;
+    Acc afterCross;  // what the robot lies on once the cross pose plays
+    Played played;
+  } cases[] = {
+      {"upright: nothing", upright, upright, {}},
+      {"fall state 1: from the back", onBack, onBack, {"13@10", "8@15", "10@10", "11@10"}},
+      {"fall state 2: from the front, no cross", onFront, onFront, {"11@10", "9@15", "11@10"}},
+      {"fall state 3, then 2", onRightSide, onFront, {"14@50", "11@10", "9@15", "11@10"}},
+      {"fall state 4, then 1", onLeftSide, onBack, {"14@50", "13@10", "8@15", "10@10", "11@10"}},
+      {"fall state 4 throughout: from the front", onLeftSide, onLeftSide, {"14@50", "11@10", "9@15", "11@10"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.plant.SetAcc(c.fall.x, c.fall.y, 0.5);
+    rig.Start();
+    rig.player->SetOnPlay([&rig, &c](const std::string& entry) {
+      if (entry == Type(CROSS) + "@50") rig.plant.SetAcc(c.afterCross.x, c.afterCross.y, 0.5);
+    });
+    // The fall state is read from a perception of the fallen robot.
+    const std::uint64_t seen = rig.plant.Cycles() + 2;
+    while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
+    LogCapture log({2});
+    MustReturn([&] { rig.player->GetUpIfNeeded(); });
+    EXPECT_EQ(c.played, rig.player->TakePlayed());
+    EXPECT_FALSE(log.Contains("gave up"));
+    rig.player->SetOnPlay(nullptr);
+  }
+}
+
+// ---- The head sweep ---------------------------------------------------------------------
+
+TEST(Turnhead, SweepsBetweenTheNearerOfItsLimitsStoppingOnceAtEachEnd) {
+  const struct {
+    const char* name;
+    float speed, centre, halfRange;
+    std::vector<std::pair<float, const char*>> steps;  // pan angle, velocity sent
+  } cases[] = {
+      {"the full sweep", 4, 0, 115,
+       {{0, "4"}, {115, "4"}, {115.5f, "0"}, {100, "-4"}, {-115, "-4"}, {-116, "0"}, {-100, "4"}}},
+      {"centred at 30, 20 either side", 4, 30, 20, {{45, "4"}, {51, "0"}, {20, "-4"}, {9, "0"}, {9, "4"}}},
+      {"a negative speed sweeps the same", -4, 0, 115, {{0, "4"}, {116, "0"}, {0, "-4"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InDirectory in(kRunDirectory);
+    SpiedPlayer p;
+    double time = 10;
+    for (const auto& [pan, sent] : c.steps) {
+      SCOPED_TRACE(pan);
+      std::ostringstream hj;
+      time += 0.02;  // a time that does not advance would drop the joint angle
+      hj << "(time (now " << time << "))(HJ (n hj1) (ax " << pan << "))";
+      p.WM().HandlePerception(hj.str());
+      p.Turnhead(c.speed, c.centre, c.halfRange);
+      EXPECT_EQ(std::string("(he1 ") + sent + ")", p.TakeCommands());
+    }
+  }
+}
+
+// ---- The own index and the formation -------------------------------------------------
+
+TEST(OwnIndex, CountsTeamMatesFromZeroAndHasNoFormationBeyondSix) {
+  InDirectory in(kRunDirectory);
+  for (const int unum : {1, 6}) {
+    SCOPED_TRACE(unum);
+    SpiedPlayer p;
+    p.WM().HandlePerception("(GS (unum " + std::to_string(unum) + ") (team left))");
+    ASSERT_EQ(TEAMMATE_1 + unum - 1, p.WM().myId);
+    const FormationTypeInfo formation = p.formations.getFormationTypeInfo(static_cast<FormationT>(0));
+    const Vector2D home = formation.getPosHome(unum - 1);
+    EXPECT_EQ(home.x, p.Home().x);
+    EXPECT_EQ(home.y, p.Home().y);
+    EXPECT_EQ(p.formations.getPlayerType(unum - 1, static_cast<FormationT>(0)), p.Role());
+    EXPECT_TRUE(std::isfinite(p.StrategicPosition().x));
+  }
+  SpiedPlayer p;
+  p.WM().HandlePerception("(GS (unum 7) (team left))");
+  ASSERT_EQ(15, p.WM().myId);
+  EXPECT_TRUE(IsUnknown(p.Home().x) && IsUnknown(p.Home().y));
+  EXPECT_TRUE(IsUnknown(p.StrategicPosition().x) && IsUnknown(p.StrategicPosition().y));
+  EXPECT_EQ(static_cast<PlayerT>(0), p.Role());
+}
+
+// ---- Dribbling into a kick, closing servers, restarts -------------------------------------
+
+TEST(DribleTo, KicksAScriptedBallAtTheFeetAndReturns) {
+  Rig rig;
+  rig.plant.SetVisionEvery(1);
+  rig.plant.SetSeen("B", 0.3, 0, -60);  // at the feet, straight ahead
+  rig.Start();
+  while (!std::isfinite(rig.player->WM().ball.localPolar.theta)) rig.player->WM().WaitForNewSense();
+  LogCapture log({20});
+  rig.player->DribleTo(PolarVector2D(2, 0), 3, true);  // the call that reaches the ball walks
+  ASSERT_TRUE(rig.player->targetReached);
+  MustReturn([&] { rig.player->DribleTo(PolarVector2D(2, 0), 3, true); });
+  Played played = rig.player->TakePlayed();
+  if (!played.empty() && played.front().rfind("0@", 0) == 0) played.erase(played.begin());  // the walk, if taken
+  EXPECT_EQ((Played{"11@10", "5@100", "11@10"}), played);
+  EXPECT_TRUE(log.Contains(std::string(34, '=') + "> FINAL KICK"));
+}
+
+TEST(RunTrajectoryOnce, AServerThatClosesDuringAKickEndsTheSkill) {
+  Rig rig;
+  rig.Start();
+  MustReturn([&] {
+    std::thread closer([&] {
+      EXPECT_TRUE(rig.player->WaitPlayed("5@100"));
+      rig.server.Close();
+    });
+    rig.player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(KICK_RIGHT), 100, true);
+    closer.join();
+  });
+  // No pose follows a kick whose server went away.
+  const Played played = rig.player->TakePlayed();
+  EXPECT_EQ("5@100", played.back());
+}
+
+TEST(RunTrajectoryOnce, ManyStartKickAndStopCyclesEndEveryTime) {
+  Rig rig;
+  rig.Start();
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    SCOPED_TRACE(cycle);
+    if (cycle > 0) {
+      rig.player->ReConnect();
+      ASSERT_TRUE(rig.server.WaitForConnection(cycle + 1));
+      ASSERT_TRUE(rig.server.Play(rig.SyncScript()));
+      rig.player->Initialize(false);
+    }
+    // Stopped during the pose before the kick, or during the kick itself.
+    const std::string stopAt = cycle % 2 == 0 ? "11@10" : "5@100";
+    MustReturn([&] {
+      std::thread stopper([&] {
+        EXPECT_TRUE(rig.player->WaitPlayed(stopAt));
+        rig.player->Stop();
+      });
+      rig.player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(KICK_RIGHT), 100, true);
+      stopper.join();
+    });
+    rig.player->Finalize();
+    rig.player->TakePlayed();
+  }
 }
 
 }  // namespace

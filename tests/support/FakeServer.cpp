@@ -363,11 +363,12 @@ void FakeServer::ScriptSendNext(std::size_t count) {
   std::size_t sending = 0;
   std::string bytes;
   if (s.script.generate) {
-    const std::optional<std::string> perception = s.script.generate(s.received);
-    s.received.clear();
-    if (perception) {
-      bytes = Frame(*perception);
-      sending = 1;
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, count); ++i) {
+      const std::optional<std::string> perception = s.script.generate(s.received);
+      s.received.clear();
+      if (!perception) break;
+      bytes += Frame(*perception);
+      ++sending;
     }
   } else {
     sending = std::max<std::size_t>(1, std::min(count, s.script.perceptions.size() - s.sent));

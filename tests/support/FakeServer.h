@@ -45,6 +45,7 @@ class FakeServer {
     /// Perceptions sent together in one write at the start. A sync-mode server counts a
     /// new robot as answered for its first cycles, so perceptions pile up for an agent
     /// that starts slowly; after them the pacing goes on.
+    /// With `generate`, that many perceptions are made in a row.
     std::size_t pileUpAtStart = 1;
     /// Close the connection (FIN) once the last perception is sent.
     bool closeWhenDone = false;
