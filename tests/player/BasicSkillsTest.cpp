@@ -124,8 +124,8 @@ void MustReturn(Skill skill) {
 // case needs a fresh robot. The plant answers each "(syn)" at once; it sends two
 // perceptions at the start, since the init message answers the first without a "(syn)".
 struct Rig {
+  JointPlant plant;    // outlives the server, whose thread plays it
   FakeServer server;
-  JointPlant plant;
   std::unique_ptr<SpiedPlayer> player;
 
   ~Rig() { player.reset(); }  // joins the player's threads before the server goes
@@ -178,8 +178,8 @@ class SkillsOnPlant : public ::testing::Test {
     // Stops and joins the player's threads before the server goes.
     player.reset();
   }
+  JointPlant plant;  // outlives the server, whose thread plays it
   FakeServer server;
-  JointPlant plant;
   std::unique_ptr<SpiedPlayer> player;
 };
 
@@ -369,7 +369,9 @@ TEST(DribleTo, KicksAScriptedBallAtTheFeetAndReturns) {
   rig.plant.SetVisionEvery(1);
   rig.plant.SetSeen("B", 0.3, 0, -60);  // at the feet, straight ahead
   rig.Start();
-  while (!std::isfinite(rig.player->WM().ball.localPolar.theta)) rig.player->WM().WaitForNewSense();
+  // Until the ball was seen: every perception shows it.
+  const std::uint64_t seen = rig.plant.Cycles() + 2;
+  while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
   LogCapture log({20});
   rig.player->DribleTo(PolarVector2D(2, 0), 3, true);  // the call that reaches the ball walks
   ASSERT_TRUE(rig.player->targetReached);
