@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -22,7 +23,10 @@ constexpr float RAD_TO_DEG_F = 57.29578f;
 
 }  // namespace
 
-TrialServer::TrialServer(Options options) : options_(options) { thread_ = std::thread(&TrialServer::Run, this); }
+TrialServer::TrialServer(Options options, std::function<bool()> walkingStarted)
+    : options_(std::move(options)), walkingStarted_(std::move(walkingStarted)) {
+  thread_ = std::thread(&TrialServer::Run, this);
+}
 
 TrialServer::~TrialServer() {
   stopping_ = true;
@@ -87,7 +91,7 @@ void TrialServer::Absorb(const std::string& frame) {
   // Two beams can share a frame: each counts.
   for (std::size_t at = frame.find("(beam "); at != std::string::npos; at = frame.find("(beam ", at + 1)) ++beams_;
   const bool walking = options_.walking == Walking::LEGS_ONLY ? leg && !arm : beams_ >= 2;
-  if (walking) {
+  if (walking && (!walkingStarted_ || walkingStarted_())) {
     ++legFrames_;
     x_ += 0.001f;
   }

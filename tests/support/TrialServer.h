@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +50,10 @@ class TrialServer {
   static constexpr float STANDING_HEIGHT_M = 0.35f;
   static constexpr float FALLEN_HEIGHT_M = 0.1f;
 
-  explicit TrialServer(Options options);
+  /// When `walkingStarted` is given, frames walk only once it holds: a test that must
+  /// see the trainer walk before the fall keeps a slow trainer thread from finding the
+  /// robot already down. It is called on the serving thread.
+  explicit TrialServer(Options options, std::function<bool()> walkingStarted = {});
   ~TrialServer();
   TrialServer(const TrialServer&) = delete;
   TrialServer& operator=(const TrialServer&) = delete;
@@ -65,6 +69,7 @@ class TrialServer {
   void Absorb(const std::string& frame);
 
   const Options options_;
+  const std::function<bool()> walkingStarted_;
   FakeServer server_;
   // Serving thread only.
   float time_ = 10.0f;

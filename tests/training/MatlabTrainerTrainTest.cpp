@@ -80,9 +80,10 @@ bool Eventually(F done, double timeoutS = 60) {
 
 TEST(MatlabTraining, TrajectoriesLandInTheWalkAndEachFallSendsOneFitnessUntilTheOptimiserCloses) {
   RunDirectory run;
-  TrialServer server({true, 400, TrialServer::Walking::AFTER_TRIAL_BEAM});
-  FakeOptimiser optimiser;
   SharedLogCapture log({16});
+  TrialServer server({true, 400, TrialServer::Walking::AFTER_TRIAL_BEAM},
+                     [&log] { return log.Count("going to walk") > 0; });
+  FakeOptimiser optimiser;
   {
     InspectablePlayer player;
     MatlabTrainer trainer(player, optimiser.Port());
