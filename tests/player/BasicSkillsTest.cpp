@@ -129,14 +129,15 @@ struct Rig {
   std::unique_ptr<SpiedPlayer> player;
 
   ~Rig() { player.reset(); }  // joins the player's threads before the server goes
-  void Start(const std::string& directory = kRunDirectory) {
+  /// `timed`: one perception every 20 ms, as the real server, instead of one per "(syn)".
+  void Start(const std::string& directory = kRunDirectory, bool timed = false) {
     {
       InDirectory in(directory);
       player = std::make_unique<SpiedPlayer>();
     }
     player->Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
     ASSERT_TRUE(server.WaitForConnection());
-    ASSERT_TRUE(server.Play(SyncScript()));
+    ASSERT_TRUE(server.Play(timed ? plant.Script(true) : SyncScript()));
     player->Initialize(false);
   }
   FakeServer::Script SyncScript() {
@@ -396,6 +397,28 @@ TEST(RunTrajectoryOnce, AServerThatClosesDuringAKickEndsTheSkill) {
   // No pose follows a kick whose server went away.
   const Played played = rig.player->TakePlayed();
   EXPECT_EQ("5@100", played.back());
+}
+
+TEST(GotoState, AnUnreachablePoseIsGivenUpAfter150Perceptions) {
+  Rig rig;
+  rig.plant.SetLimits(2, -10, 10);  // the right shoulder cannot reach the cross pose
+  // Timed, so that perceptions do not race ahead of a deciding thread kept waiting.
+  rig.Start(kRunDirectory, true);
+  LogCapture log({2});
+  bool reached = true;
+  std::uint64_t perceptions = 0;
+  MustReturn([&] {
+    TrajectoryAction::gain = 50;
+    const std::uint64_t before = rig.plant.Cycles();
+    reached = rig.player->GotoState(ActionTypeBase(CROSS, TrajectoryAction::TRAJ_SYSTEM_ID), 5);
+    perceptions = rig.plant.Cycles() - before;
+  });
+  EXPECT_FALSE(reached);
+  // One perception may be on its way when counting starts; the margin above 150 is for
+  // a deciding thread that is not scheduled at once (a second on a loaded machine).
+  EXPECT_GE(perceptions, 149u);
+  EXPECT_LE(perceptions, 200u);
+  EXPECT_TRUE(log.Contains("GotoState: gave up on type 14"));
 }
 
 TEST(RunTrajectoryOnce, ManyStartKickAndStopCyclesEndEveryTime) {
