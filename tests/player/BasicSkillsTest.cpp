@@ -74,6 +74,15 @@ class SpiedPlayer : public Player {
       if (hook) hook(entry.str());
     });
   }
+  // The action thread calls the observer, which uses this class's members: it must end
+  // before they go, not in the base class's destructor after them.
+  ~SpiedPlayer() override {
+    Stop();
+    Finalize();
+  }
+  SpiedPlayer(const SpiedPlayer&) = delete;
+  SpiedPlayer& operator=(const SpiedPlayer&) = delete;
+
   Played TakePlayed() {
     std::lock_guard<std::mutex> lock(mutex_);
     Played taken;
