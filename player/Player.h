@@ -11,7 +11,9 @@
 /// deciding (main) thread.
 ///
 /// Play, GoaliePlay and UpdateTeaMInfos each live in a file of their own, which
-/// builds A and C replace.
+/// builds A and C replace. Build A's player has other members and other movement
+/// skills (the VENDRIK_BUILD_A parts below): an election without memory, its own turn
+/// decision and walking forms, and ball skills with their own state.
 class Player : public BasePlayer {
  public:
   /// Builds the base player from the working directory's files, then takes the team
@@ -28,27 +30,68 @@ class Player : public BasePlayer {
 
   // ---- Ball-follower election and strategy (deciding thread) -------------------------
 
+#if VENDRIK_BUILD_A
+  /// The election without memory: false while a heard cost below the own ball distance
+  /// (x 100) is within 0.5 s of game time, else true (and says so at level 21).
+  bool AmIBallFollower() const;
+#else
   /// One step of the election: true while this player is the ball follower. A heard cost
   /// below the own ball distance (x 100) within 0.5 s of game time counts against it;
   /// `hit` makes the role change only after 10 steps either way.
   bool AmIBallFollower();
+#endif
   /// Where the ball, if it was just kicked toward the goalie, crosses the goalie's
   /// lateral line: metres, positive to its right; -2.05 when no kick is seen.
   float BallDestinationYToGoal();
   /// Formation 3 with the ball below x = -3, 4 above x = 3, else 2.
   void DecideStrategy();
+#if VENDRIK_BUILD_A
+  /// A stand-up test nothing calls: beams to (-0.26, -2.5), then gets up from lying on
+  /// its back and on its front, over and over.
+  void TestPlay();
+#else
   /// A dribbling test nothing calls: beams to (-4.26, -2.5), then dribbles to the right
   /// post of the opponent goal.
   void TestPlay();
+#endif
 
   // ---- Movement skills (deciding thread) ---------------------------------------------
   //
   // Each call looks at the world model once and makes at most one request; the caller
-  // calls again next cycle. Only a kick blocks, until the kick has ended. A target not
-  // known (not finite), or towards a point an own position or heading not yet fixed,
-  // stops the running motion and gives false, leaving the arrival and turn flags as they
-  // were.
+  // calls again next cycle. Only a kick and a pose block, until they have ended. A target
+  // not known (not finite), or towards a point an own position or heading not yet fixed,
+  // stops the running motion and gives false, leaving the skills' memory as it was.
 
+#if VENDRIK_BUILD_A
+  // Build A walks with a turn decision of its own and three walking forms of its own,
+  // and dribbles by a state machine; it has none of build B's polar walking.
+
+  /// Whether to turn on the spot toward bearing `target.angle` (degrees): 0 for no turn,
+  /// else the signed turn, truncated. A turn starts above 30 degrees and ends below 12;
+  /// with `backwardAllowed` a target behind (90 degrees or more) is turned to with the
+  /// back, and a turn also ends above 168. The distance and `factor` play no part.
+  int TurnNeeded(PolarVector2D target, float factor, bool backwardAllowed);
+  /// Walks to a field point, then turns to the field heading `headingDeg`; true once
+  /// within `radius` (three-dimensional, own height included) and facing the heading.
+  bool MoveTo(const Vector2D& point, float headingDeg, float radius);
+  /// A field player's walk to its place: true once within 2 m and facing the ball.
+  bool MoveTo(const Vector2D& point);
+  /// Walks to a seen object; true once within `reach` and facing it (front or back).
+  bool MoveTo(VisionObject object, float reach);
+  /// Brings the ball toward `target`: approach, turn around the ball until the target
+  /// lies behind it, walk it forward while the target is beyond `kickDistance`, kick.
+  void DribleTo(VisionObject target, float kickDistance);
+  /// The dribble with other limits that kicks as soon as it is aligned.
+  void ShootTo(const VisionObject& object);
+  /// Turns the neck toward `object` when it is seen now, else sweeps: wide while the
+  /// ball is lost for over 3 s, narrow around the field centre's direction otherwise.
+  void DecideVision(const VisionObject& object);
+  /// Walks to `object` (MoveTo above), then circles it until both opponent posts are
+  /// ahead. The last value plays no part.
+  bool GoBehind(VisionObject object, float reach, float unused);
+  /// A field point as seen from the camera: {distance, bearing in degrees}.
+  PolarVector2D FindLocalSafeTarget(const Vector2D& point) const;
+#else
   /// Walks to a camera-relative target: true once the target was within `reach` (m) at
   /// the previous call, stays within `reach` x `keepRatio`, and the body faces
   /// `finalBearingDeg` (UnknownAngle: any way).
@@ -70,28 +113,33 @@ class Player : public BasePlayer {
   /// Turns the head toward `object` while it is seen, else sweeps (INVALID_OBJECT
   /// always sweeps). Its own file.
   void DecideVision(const VisionObject& object);
-  /// Kicks with the foot on the ball's side at gain 20; the arguments are not read.
-  void KickTo(VisionObject target, VisionObject via, float unused);
   /// Walks to `object`, then circles it until both opponent posts are ahead. Its own file.
   bool GoBehind(VisionObject object, float reach, float unused);
-  /// The circling half of GoBehind alone.
-  bool TurnAround(VisionObject object, float unused);
-  /// Turns toward `object` by field positions and walks until within `stopDistance` (m).
-  bool FollowObject(const VisionObject& object, float stopDistance);
   /// Does nothing. Its own file.
   void ShootTo(const VisionObject& object);
   /// Always UnknownPolarVector2D. Its own file.
   PolarVector2D FindLocalSafeTarget(const Vector2D& point) const;
+#endif
+  /// Kicks with the foot on the ball's side at gain 20; the arguments are not read.
+  void KickTo(VisionObject target, VisionObject via, float unused);
+  /// The circling half of GoBehind alone.
+  bool TurnAround(VisionObject object, float unused);
+  /// Turns toward `object` by field positions and walks until within `stopDistance` (m).
+  bool FollowObject(const VisionObject& object, float stopDistance);
   /// True when a player other than OPPONENT_11 was seen within the last 0.06 s less than
   /// 1 m away and within 10 degrees of straight ahead.
   bool ThereIsObstacle();
 
  protected:
+#if !VENDRIK_BUILD_A
   /// The hysteresis count of the election: steps in a row against the current state.
   static constexpr int FOLLOWER_HIT_LIMIT = 10;
 
   /// Walks to the strategic position of the current formation.
   void WalkToStrategicPosition();
+  /// Dribbles to a point beside a post: the post's distance, its bearing plus the offset.
+  void DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance);
+#endif
   /// Beams to the home position of the current formation, if it has one.
   void BeamHome();
   /// A goalie's dive to one side (FallRight 15 or FallLeft 16), then 2 s of rest.
@@ -99,8 +147,6 @@ class Player : public BasePlayer {
   /// Turns the body toward the head when the neck is turned more than `maxPanDeg`; false
   /// when it is not.
   bool TurnBodyToHead(float maxPanDeg);
-  /// Dribbles to a point beside a post: the post's distance, its bearing plus the offset.
-  void DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance);
   /// Waits until `seconds` of server time have passed or the agent stops.
   void WaitServerTime(float seconds);
   /// Sets TrajectoryAction::gain to `gain` (percent), then asks for trajectory `type`,
@@ -110,8 +156,43 @@ class Player : public BasePlayer {
   float heardFollowerCost = 9999.0f;  // cost x 100 of the last cost message heard
   float heardFollowerDirection = 0;   // its hear direction, degrees; read by nothing
   float heardFollowerTime = 0;        // its hear time, seconds
+#if VENDRIK_BUILD_A
+  /// A ball skill's memory: a turn on the spot under way, and whether the last request
+  /// circled the ball (which holds the ordinary turns off until a walk or an alignment).
+  struct BallSkillTurns {
+    bool turning = false;
+    bool TurnAroudFlag = false;
+  };
+  /// A ball skill's limits: distances in metres, angles in degrees, gains in percent. A
+  /// turn toward the ball starts beyond its start angle and ends below its stop angle.
+  struct BallSkillLimits {
+    float atBallM;            // at the ball within this distance of it
+    float approachStopDeg;    // approaching
+    float approachStartDeg;
+    double approachTurnGain;
+    double approachWalkGain;  // beyond 1 m; nearer, 30 x the distance
+    float atBallStopDeg;      // at the ball
+    float atBallStartDeg;
+    double atBallTurnGain;
+    double circleGain;        // circling the ball
+    bool walksTheBall;        // walks the ball on while the target is beyond the kick distance
+  };
+  /// The dribble's state machine, with the limits and memory of DribleTo or ShootTo.
+  void PlayBallSkill(VisionObject target, float kickDistance, const BallSkillLimits& limits,
+                     BallSkillTurns& turns);
+
+  int turnDirection = 0;       // TurnNeeded's turn under way, degrees; 0 for none
+  bool turning = false;        // a turn of MoveTo(point) is under way
+  BallSkillTurns dribleTurns;  // DribleTo's
+  BallSkillTurns shootTurns;   // ShootTo's
+#else
   bool isBallFollower = false;
   int hit = 0;  // election hysteresis, 0 to FOLLOWER_HIT_LIMIT; never refilled
+
+  // The movement skills' memory, one player per process; deciding thread only.
+  bool targetReached = false;  // the last MoveTo found its target within reach, whatever it was
+  bool turning = false;        // a turn on the spot of MoveTo (walking or final) is under way
+#endif
 
   // The ball as the crossing prediction last saw it, camera frame {metres, degrees}, and
   // its displacement between the last two sightings.
@@ -121,9 +202,5 @@ class Player : public BasePlayer {
   float lastBallSighting_ = 0;    // server time of that sighting
 
   int cycleNo = 0;  // TestPlay's calls
-
-  // The movement skills' memory, one player per process; deciding thread only.
-  bool targetReached = false;  // the last MoveTo found its target within reach, whatever it was
-  bool turning = false;        // a turn on the spot of MoveTo (walking or final) is under way
-  bool followTurning = false;  // a turn of FollowObject is under way
+  bool followTurning = false;  // a turn of FollowObject is under way; deciding thread only
 };

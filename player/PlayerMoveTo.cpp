@@ -1,6 +1,5 @@
 #include "player/Player.h"
 
-#include "motion/ActionTypeBase.h"
 #include "player/TrajectoryType.h"
 #include "runtime/logging/Logger.h"
 
@@ -17,11 +16,6 @@ bool IsKnown(const PolarVector3D& target) {
 }
 
 }  // namespace
-
-void Player::RequestTrajectory(int type, double gain, bool forward) {
-  TrajectoryAction::gain = gain;
-  SetAction(TrajectoryAction(type, TrajectoryAction::TRAJ_SYSTEM_ID, forward ? 1 : 0));
-}
 
 bool Player::IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllowed) {
   // Every comparison is written so that it must hold: one with a NaN fails.

@@ -1,5 +1,6 @@
 #include "player/Player.h"
 
+#include "motion/ActionTypeBase.h"
 #include "runtime/logging/Logger.h"
 
 #include <cmath>
@@ -73,4 +74,31 @@ float Player::BallDestinationYToGoal() {
     MessageComposer(11) << "cross point is at y = " << result;
   }
   return side > 0 ? -result : result;
+}
+
+// ---- Pieces of play shared by the builds' play and goalie ---------------------------
+
+void Player::BeamHome() {
+  const Vector2D home = Home();
+  // Uniform numbers beyond the formation have no home; a beam to infinity would be
+  // refused by the server or put the robot nowhere.
+  if (!std::isfinite(home.x) || !std::isfinite(home.y)) {
+    MessageComposer(2) << "No home position to beam to";
+    return;
+  }
+  Beam(home, 0);
+}
+
+void Player::Dive(int fall) {
+  TrajectoryAction::gain = 30;
+  GotoState(TrajectoryAction(fall, TrajectoryAction::TRAJ_SYSTEM_ID, 1), 5.0f);
+  WaitServerTime(2.0f);
+}
+
+void Player::WaitServerTime(float seconds) {
+  WorldModel& wm = WM();
+  const float start = wm.currentTime;
+  // Server time, not the wall clock: a sync-mode server runs only as fast as its
+  // agents answer, and the wait must end when the agent stops.
+  while (wm.running && wm.currentTime - start < seconds) wm.WaitForNewSense();
 }

@@ -210,25 +210,39 @@ TEST(StartUp, PlayAnnouncesTheRobotAndAnswersEveryPerceptionUntilTheServerCloses
     const std::vector<std::string> frames = server.Frames();
     ASSERT_GE(frames.size(), 2u + PERCEPTIONS - 1);  // the last answer may meet the closed link
     ASSERT_LE(frames.size(), 2u + PERCEPTIONS);
-    for (std::size_t i = 2; i < frames.size(); ++i) EXPECT_EQ("(syn)", frames[i]) << "frame " << i;
+    // A player that plays answers with its commands; the answer ends with the one "(syn)".
+    for (std::size_t i = 2; i < frames.size(); ++i) {
+      const std::string& frame = frames[i];
+      EXPECT_EQ(frame.size() - 5, frame.find("(syn)")) << "frame " << i << ": " << frame;
+    }
   }
 }
 
-TEST(StartUp, WithoutSyncModeAnIdlePlayerSendsNothingAfterInit) {
-  FakeServer server;
-  TempDir dir;
-  WritePlayerFiles(dir);
-  std::future<ProcessResult> run = StartAgainst(Programs()[0], server, dir, {"-t", "Other"});
-  ASSERT_TRUE(server.WaitForConnection(1));
-  FakeServer::Script script;
-  for (int k = 0; k < 10; ++k) script.perceptions.push_back(Perception(k));
-  script.pacing = FakeServer::Script::Pacing::TIMED;
-  script.closeWhenDone = true;
-  ASSERT_TRUE(server.Play(script));
-  const ProcessResult r = run.get();
-  EXPECT_EQ(0, r.exitStatus) << r.err;
-  EXPECT_EQ((std::vector<std::string>{"(scene rsg/agent/nao/nao.rsg)", "(init (unum 0)(teamname Other))"}),
-            server.Frames());
+TEST(StartUp, WithoutSyncModeOnlyCommandsAreSentAfterInit) {
+  for (const Program& p : Programs()) {
+    SCOPED_TRACE(p.name);
+    FakeServer server;
+    TempDir dir;
+    WritePlayerFiles(dir);
+    std::future<ProcessResult> run = StartAgainst(p, server, dir, {"-t", "Other"});
+    ASSERT_TRUE(server.WaitForConnection(1));
+    FakeServer::Script script;
+    for (int k = 0; k < 10; ++k) script.perceptions.push_back(Perception(k));
+    script.pacing = FakeServer::Script::Pacing::TIMED;
+    script.closeWhenDone = true;
+    ASSERT_TRUE(server.Play(script));
+    const ProcessResult r = run.get();
+    EXPECT_EQ(0, r.exitStatus) << r.err;
+    const std::vector<std::string> frames = server.Frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ("(scene rsg/agent/nao/nao.rsg)", frames[0]);
+    EXPECT_EQ("(init (unum 0)(teamname Other))", frames[1]);
+    // No empty frame for a cycle with nothing to say, and no "(syn)".
+    for (std::size_t i = 2; i < frames.size(); ++i) {
+      EXPECT_FALSE(frames[i].empty()) << "frame " << i;
+      EXPECT_EQ(std::string::npos, frames[i].find("(syn)")) << "frame " << i << ": " << frames[i];
+    }
+  }
 }
 
 TEST(StartUp, TheTeamNameComesFromTheCommandLineOrTheOptionFile) {
@@ -322,6 +336,7 @@ TEST(StartUp, ALogFileTakesTheLinesFromTheStartOnEvenInConsoleMode) {
     SCOPED_TRACE(p.name);
     FakeServer server;
     TempDir dir;
+    WritePlayerFiles(dir);  // a player with a home beams there without a complaint
     const std::string logFile = dir.Write("run.log", "a line of an earlier run\n");
     PtyProcess program(p.path,
                        {"--console", "--logfile", "run.log", "--host", FakeServer::Host(), "--port",

@@ -56,9 +56,11 @@ class TestPlayer : private RunDirectoryEntered, public Player {
   using Player::heardFollowerCost;
   using Player::heardFollowerDirection;
   using Player::heardFollowerTime;
+#if !VENDRIK_BUILD_A
   using Player::hit;
   using Player::isBallFollower;
-  using Player::followTurning;
   using Player::targetReached;
+#endif
+  using Player::followTurning;
   using Player::turning;
 };
