@@ -1,5 +1,76 @@
 #include "player/Player.h"
 
-// TODO: the strategy. Until it comes the player stands still and only answers each
-// perception, which is safe: no skill is requested.
-void Player::Play() {}
+#include "motion/ActionTypeBase.h"
+#include "runtime/logging/Logger.h"
+
+#include <cmath>
+
+namespace {
+
+// Our side goes for the ball: KickOff, PlayOn, KickIn, CornerKick, GoalKick and
+// FreeKick of ours, and an offside of theirs.
+constexpr unsigned ELECTION_MODES = 0x855a;
+
+bool IsElectionMode(int playMode) {
+  return playMode >= 0 && playMode <= OFFSIDE_THEM && ((ELECTION_MODES >> playMode) & 1u) != 0;
+}
+
+}  // namespace
+
+void Player::Play() {
+  GetUpIfNeeded();
+  // The mode acted on is the one remembered: a mode that changes while a skill blocks
+  // this call (a goal by our own kick, during a get-up or a dive) is still met next time.
+  const int playMode = WM().playMode;
+  if (playMode > OFFSIDE_THEM) {
+    WalkToStrategicPosition();
+  } else if (IsElectionMode(playMode)) {
+    UpdateTeaMInfos();
+    // The role of the formation current at the start of the cycle.
+    const PlayerT role = Role();
+    if (role == GOALIE) {
+      // The goalie keeps its goal: it takes no part in the election, or a goalie nearest
+      // the ball would win it and every field player would stand back.
+      GoaliePlay();
+    } else {
+      if (AmIBallFollower()) {
+        MessageComposer(21) << role << " is ball follower";
+        SaySymbol(FOLLOWER_COST, WM().BallHandlingCost());
+      }
+      DecideStrategy();
+      const bool follower = AmIBallFollower();
+      if (role == 2 && !follower) {
+        DecideVision(GOAL_LEFT_THEM);
+        if (!TurnBodyToHead(45)) WalkToStrategicPosition();
+      } else if (role == 2) {
+        DecideVision(BALL);
+        DribbleByPost(GOAL_LEFT_THEM, -30, 100);
+      } else if (!follower) {
+        DecideVision(INVALID_OBJECT);
+        WalkToStrategicPosition();
+      } else {
+        const BaseObject& post = *WM().objects[GOAL_LEFT_THEM];
+        DecideVision(WM().currentTime - post.lastSeenTime > 5 ? GOAL_LEFT_THEM : BALL);
+        if (formations.getFormation() == 3) {
+          DribbleByPost(GOAL_LEFT_THEM, -30, 100);
+        } else {
+          DribbleByPost(GOAL_RIGHT_THEM, 30, 3.0f);
+        }
+      }
+    }
+  } else if (playMode == BEFORE_KICK_OFF || playMode == GOAL_SCORED_US || playMode == GOAL_SCORED_THEM) {
+    if (playMode != lastPlayMode) {
+      if (playMode == BEFORE_KICK_OFF) {
+        const int myId = WM().myId;
+        formations.setPlayerInFormation(myId >= TEAMMATE_1 && myId <= TEAMMATE_11 ? myId - TEAMMATE_1
+                                                                                  : myId - OPPONENT_1);
+      }
+      TrajectoryAction::gain = 10;
+      GotoState(TrajectoryAction(IDLE, TrajectoryAction::TRAJ_SYSTEM_ID, 1), 5.0f);
+      BeamHome();
+    }
+  } else {
+    WalkToStrategicPosition();
+  }
+  lastPlayMode = playMode;
+}

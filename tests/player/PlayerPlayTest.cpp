@@ -1,0 +1,247 @@
+// The per-cycle play: what each play mode makes a player do, the once-per-entry beam,
+// the election as play runs it, and the goalie.
+#include "player/Player.h"
+
+#include "support/LogCapture.h"
+#include "support/SyntheticView.h"
+#include "support/TestPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTeam = "Kestrelvane-Vendrik";
+
+std::string TeamFormations() {
+  std::ifstream in(std::string(VENDRIK_FIXTURE_DIR) + "/team/formations.conf");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A player of the team fixture with uniform number `unum`, seeing the field from a pose
+// facing the opponent goal: every landmark and the ball, each perception 20 ms later.
+class Scene {
+ public:
+  Scene(int unum, Vector3D camera, float neckYawDeg = 0) : player(kTeam, TeamFormations()) {
+    pose_.camera = camera;
+    pose_.neckYawDeg = neckYawDeg;
+    player.Feed("(GS (unum " + std::to_string(unum) + ") (team left))");
+  }
+
+  // One perception in `mode` with the ball at `ball` (world frame), then any items.
+  void See(const std::string& mode, const Vector3D& ball, const std::string& items = "") {
+    ++cycle_;
+    const SyntheticView view(pose_);
+    std::vector<std::string> seen;
+    for (const char* landmark : {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"}) {
+      seen.push_back(view.Landmark(landmark));
+    }
+    seen.push_back(view.Ball(ball));
+    char gameState[96];
+    std::snprintf(gameState, sizeof gameState, "(GS (t %.2f) (pm %s))", 1 + 0.02 * cycle_, mode.c_str());
+    ASSERT_TRUE(player.Feed(view.Message(10 + 0.02 * cycle_, seen) + gameState + items +
+                            "(ACC (n torso) (a 0.00 0.00 9.81))"));
+  }
+  float GameTime() const { return static_cast<float>(1 + 0.02 * cycle_); }
+
+  TestPlayer player;
+
+ private:
+  TruePose pose_;
+  int cycle_ = 0;
+};
+
+struct Cycle {
+  std::string commands;
+  ActionTypeBase pending = ActionTypeBase::None();
+  bool Says() const { return commands.find("(say `1") != std::string::npos; }
+  bool Beams() const { return commands.find("(beam ") != std::string::npos; }
+  bool MovesHead() const { return commands.find("(he1 ") != std::string::npos; }
+  // A request dropped by a stop keeps its type and loses its system.
+  bool Requests() const { return pending.systemId != -1; }
+};
+
+Cycle PlayOnce(Scene& scene, const std::string& mode, const Vector3D& ball = Vector3D(0, 0, 0.04f)) {
+  scene.See(mode, ball);
+  scene.player.Play();
+  Cycle cycle;
+  cycle.commands = scene.player.TakeCommands();
+  cycle.pending = scene.player.TakePending();
+  return cycle;
+}
+
+}  // namespace
+
+TEST(Play, EachPlayModeTakesItsBranch) {
+  enum Branch { ELECTION, BEAM, WALK };
+  const struct {
+    int mode;
+    const char* name;  // server name for the left side; empty: set directly
+    Branch branch;
+  } cases[] = {
+      {0, "BeforeKickOff", BEAM},     {1, "KickOff_Left", ELECTION},     {2, "KickOff_Right", WALK},
+      {3, "PlayOn", ELECTION},        {4, "KickIn_Left", ELECTION},      {5, "KickIn_Right", WALK},
+      {6, "corner_kick_left", ELECTION}, {7, "corner_kick_right", WALK}, {8, "goal_kick_left", ELECTION},
+      {9, "goal_kick_right", WALK},   {10, "free_kick_left", ELECTION},  {11, "free_kick_right", WALK},
+      {12, "Goal_Left", BEAM},        {13, "Goal_Right", BEAM},          {14, "offside_left", WALK},
+      {15, "offside_right", ELECTION}, {16, "GameOver", WALK},           {17, "unknown", WALK},
+      {18, "", WALK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    // Field player 3, 3.9 m from its home, nothing heard.
+    Scene scene(3, Vector3D(-1, -4, 0.54f));
+    std::vector<Cycle> cycles;
+    for (int i = 0; i < 6; ++i) {
+      scene.See(c.name[0] != '\0' ? c.name : "PlayOn", Vector3D(0, 0, 0.04f));
+      if (c.name[0] == '\0') scene.player.WM().playMode = c.mode;
+      ASSERT_EQ(c.mode, scene.player.WM().playMode);
+      scene.player.Play();
+      Cycle cycle;
+      cycle.commands = scene.player.TakeCommands();
+      cycle.pending = scene.player.TakePending();
+      cycles.push_back(cycle);
+      EXPECT_EQ(c.mode, scene.player.lastPlayMode);
+    }
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const Cycle& cycle = cycles[i];
+      EXPECT_EQ(c.branch == ELECTION, cycle.MovesHead()) << cycle.commands;
+      // Five cycles of two election steps, the take-over at the first step of the sixth.
+      EXPECT_EQ(c.branch == ELECTION && i == 5, cycle.Says()) << cycle.commands;
+      EXPECT_EQ(c.branch == BEAM && i == 0, cycle.Beams()) << cycle.commands;
+      EXPECT_EQ(c.branch != BEAM, cycle.Requests());
+    }
+  }
+}
+
+TEST(Play, BeforeKickOffTakesTheIdlePoseAndBeamsHomeOncePerEntry) {
+  LogCapture log({2, 10});
+  Scene scene(2, Vector3D(-1, -4, 0.54f));
+  EXPECT_EQ("(beam -2.00 1.00 0.00)", PlayOnce(scene, "BeforeKickOff").commands);
+  EXPECT_TRUE(log.Contains("going to state : 11"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ("", PlayOnce(scene, "BeforeKickOff").commands);
+  PlayOnce(scene, "KickOff_Right");
+  EXPECT_EQ("(beam -2.00 1.00 0.00)", PlayOnce(scene, "BeforeKickOff").commands);
+  // After a goal of either side, once again.
+  PlayOnce(scene, "PlayOn");
+  EXPECT_TRUE(PlayOnce(scene, "Goal_Right").Beams());
+  EXPECT_FALSE(PlayOnce(scene, "Goal_Right").Beams());
+}
+
+TEST(Play, APlayerBeyondTheFormationNeverBeams) {
+  LogCapture log({2});
+  Scene scene(7, Vector3D(-1, -4, 0.54f));
+  EXPECT_FALSE(PlayOnce(scene, "BeforeKickOff").Beams());
+  EXPECT_TRUE(log.Contains("No home position to beam to"));
+  EXPECT_FALSE(PlayOnce(scene, "Goal_Left").Beams());
+}
+
+TEST(Play, AFollowerThatKeepsHearingABetterCostResignsInTheSixthCycle) {
+  Scene scene(3, Vector3D(-4, -1.5f, 0.54f));
+  scene.player.isBallFollower = true;
+  scene.player.hit = 10;
+  std::vector<bool> says;
+  for (int i = 0; i < 8; ++i) {
+    char hear[96];
+    std::snprintf(hear, sizeof hear, "(hear %s %.2f 30.00 `1100)", kTeam, scene.GameTime() + 0.02);
+    scene.See("PlayOn", Vector3D(0, 0, 0.04f), hear);
+    scene.player.Play();
+    says.push_back(scene.player.TakeCommands().find("(say `1") != std::string::npos);
+  }
+  EXPECT_EQ((std::vector<bool>{true, true, true, true, true, false, false, false}), says);
+  EXPECT_FALSE(scene.player.isBallFollower);
+}
+
+TEST(Play, TheGoalieNeverRunsForFollowerAndSaysNothing) {
+  Scene scene(1, Vector3D(-8.5f, 0, 0.54f));
+  for (int i = 0; i < 30; ++i) {
+    const Cycle cycle = PlayOnce(scene, "PlayOn", Vector3D(-6, 0, 0.04f));
+    EXPECT_FALSE(cycle.Says()) << i;
+  }
+  EXPECT_FALSE(scene.player.isBallFollower);
+  EXPECT_EQ(0, scene.player.hit);
+}
+
+TEST(Goalie, DivesToTheSideTheKickedBallCrosses) {
+  // The goalie at (-8.5, 0) facing the field; the ball comes from 3.2 m to 3 m ahead on a
+  // path that crosses its lateral line at `offset` (positive to its right).
+  const struct {
+    const char* name;
+    float offset;
+    float ballX;  // where the ball is seen last
+    const char* dive;  // "going to state : " type, or none
+  } cases[] = {
+      {"right", 0.5f, -5.5f, "15"},
+      {"left", -0.5f, -5.5f, "16"},
+      {"too near the middle", 0.1f, -5.5f, nullptr},
+      {"ball already at the goal area", 0.5f, -8.2f, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log({10});
+    Scene scene(1, Vector3D(-8.5f, 0, 0.54f));
+    // Moving toward the goalie, from 0.2 m farther along the path.
+    const Vector3D last(c.ballX, 0, 0.04f);
+    const double distance = c.ballX + 8.5;
+    const double heading = std::atan2(c.offset, distance);  // of the path, seen from behind
+    const Vector3D first(static_cast<float>(c.ballX + 0.2 * std::cos(heading)),
+                         static_cast<float>(0.2 * std::sin(heading)), 0.04f);
+    PlayOnce(scene, "PlayOn", first);
+    const Cycle cycle = PlayOnce(scene, "PlayOn", last);
+    if (c.offset == 0.1f) {
+      EXPECT_FALSE(cycle.Requests());  // no request at all
+    }
+    if (c.dive != nullptr) {
+      EXPECT_TRUE(log.Contains(std::string("going to state : ") + c.dive)) << log.Text();
+    } else {
+      EXPECT_FALSE(log.Contains("going to state : 15") || log.Contains("going to state : 16")) << log.Text();
+    }
+  }
+}
+
+TEST(Goalie, ClearsTheBallWhenBeyondItBeforeAnyDive) {
+  LogCapture log({10});
+  // The goalie stands at x -6; the ball, behind it, moves toward its lateral line and
+  // would cross it 0.5 m to its left.
+  Scene scene(1, Vector3D(-6, 0, 0.54f));
+  PlayOnce(scene, "PlayOn", Vector3D(-6.7f, 0.5f, 0.04f));
+  const Cycle cycle = PlayOnce(scene, "PlayOn", Vector3D(-6.5f, 0.5f, 0.04f));
+  EXPECT_FALSE(log.Contains("going to state : 15") || log.Contains("going to state : 16"));
+  EXPECT_TRUE(cycle.Requests());
+}
+
+TEST(Play, TheSecondFieldRoleTurnsItsBodyTowardAHeadTurnedFarAside) {
+  // Player 4 plays the second field role; not the follower in its first cycle.
+  const struct {
+    float neckDeg;
+    int forward;
+  } cases[] = {{50, 0}, {-50, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.neckDeg);
+    Scene scene(4, Vector3D(-1, -3, 0.54f), c.neckDeg);
+    const Cycle cycle = PlayOnce(scene, "PlayOn");
+    EXPECT_EQ(ActionTypeBase(1, TrajectoryAction::TRAJ_SYSTEM_ID, c.forward), cycle.pending);
+  }
+}
+
+TEST(Play, TheDribblingTestBeamsAndTakesItsPoseOnlyOnItsFirstCall) {
+  LogCapture log({10});
+  Scene scene(3, Vector3D(-1, -4, 0.54f));
+  scene.See("PlayOn", Vector3D(0, 0, 0.04f));
+  scene.player.TestPlay();
+  EXPECT_EQ("(beam -4.26 -2.50 0.00)", scene.player.TakeCommands().substr(0, 23));
+  EXPECT_TRUE(log.Contains("going to state : 11"));
+  scene.See("PlayOn", Vector3D(0, 0, 0.04f));
+  scene.player.TestPlay();
+  EXPECT_EQ(std::string::npos, scene.player.TakeCommands().find("(beam "));
+}

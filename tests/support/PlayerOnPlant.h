@@ -1,0 +1,114 @@
+#pragma once
+
+#include "player/Player.h"
+#include "support/FakeServer.h"
+#include "support/JointPlant.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+/// The trajectories the trajectory player took, as "type@gain", in order.
+using Played = std::vector<std::string>;
+
+/// Enters a directory for the life of the object: a player reads its files from the
+/// working directory when it is built.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~InDirectory() { std::filesystem::current_path(saved_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+/// A player in sync mode that records every request its trajectory player takes, with
+/// the gain it plays at. The recording is written on the action thread and read on any.
+class SpiedPlayer : public Player {
+ public:
+  SpiedPlayer() : Player("Kestrelvane-Vendrik") {
+    syncMode = true;  // the plant steps once per "(syn)"
+    trajectorySystem->SetPlayObserver([this](const TrajectoryActionSystem::Action& a) {
+      std::ostringstream entry;
+      entry << a.type << "@" << a.gain;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        played_.push_back(entry.str());
+        seen_.push_back(entry.str());
+      }
+      changed_.notify_all();
+    });
+  }
+  /// What was played since the last call.
+  Played TakePlayed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Played taken;
+    taken.swap(played_);
+    return taken;
+  }
+  /// Waits until `entry` ("type@gain") has been played, whether taken or not.
+  bool WaitForPlayed(const std::string& entry, double timeoutS = 60) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(timeoutS),
+                             [&] { return std::find(seen_.begin(), seen_.end(), entry) != seen_.end(); });
+  }
+  using BasePlayer::lastPlayMode;
+  using BasePlayer::trajectorySystem;
+
+ private:
+  std::mutex mutex_;  // guards played_ and seen_
+  std::condition_variable changed_;
+  Played played_;
+  Played seen_;
+};
+
+/// A player built from a run directory, connected to a fake server that plays the joint
+/// plant, with its perception and action threads running; the test's thread is the
+/// deciding thread.
+class PlayerOnPlant : public ::testing::Test {
+ protected:
+  static std::string RunDirectory() { return std::string(VENDRIK_SOURCE_DIR) + "/run"; }
+
+  void Start(const std::string& directory = RunDirectory()) {
+    {
+      InDirectory in(directory);
+      player = std::make_unique<SpiedPlayer>();
+    }
+    player->Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
+    ASSERT_TRUE(server.WaitForConnection());
+    ASSERT_TRUE(server.Play(plant.Script(true)));  // timed: the init message carries no (syn)
+    player->Initialize(false);
+  }
+  void TearDown() override {
+    // Stops and joins the player's threads before the server goes.
+    player.reset();
+  }
+  // Runs a skill on another thread; a skill that does not return within a minute
+  // cannot be joined, so the suite ends there rather than hang.
+  template <class Skill>
+  void MustReturn(Skill skill) {
+    std::future<void> done = std::async(std::launch::async, skill);
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the skill did not return";
+      std::abort();
+    }
+  }
+
+  FakeServer server;
+  JointPlant plant;
+  std::unique_ptr<SpiedPlayer> player;
+};
