@@ -2,6 +2,7 @@
 // lists, motion files given on the command line, and a run without its files.
 
 #include "support/FakeServer.h"
+#include "support/JointPlant.h"
 #include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
 
@@ -33,6 +34,14 @@ std::string Perception(int k) {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether a frame gives any effector a velocity other than 0.
+bool MovesAJoint(const std::string& frame) {
+  for (const auto& [joint, velocity] : JointPlant::ParseVelocities(frame)) {
+    if (velocity != 0) return true;
+  }
+  return false;
 }
 
 // Answers the scene message with the first perception, waits for the init message, then
@@ -94,8 +103,11 @@ TEST(PlayerStart, OnlySyncModeOneEndsEveryFrameWithSyn) {
       EXPECT_GE(frames.size(), 2u + 1u);
       for (std::size_t i = 2; i < frames.size(); ++i) EXPECT_TRUE(EndsWith(frames[i], "(syn)")) << frames[i];
     } else {
-      // An idle player without sync mode has nothing to send.
-      EXPECT_EQ(2u, frames.size());
+      // Without sync mode a player sends what it does (here the pose before kick-off)
+      // and never "(syn)".
+      for (std::size_t i = 2; i < frames.size(); ++i) {
+        EXPECT_EQ(std::string::npos, frames[i].find("(syn)")) << frames[i];
+      }
     }
   }
 }
@@ -136,7 +148,11 @@ TEST(PlayerStart, WithoutItsFilesItStartsNamesTheUnboundActionsAndStaysStill) {
   EXPECT_NE(std::string::npos, r.err.find(unbound)) << r.err;
   const std::vector<std::string> frames = server.Frames();
   ASSERT_GE(frames.size(), 2u + 18u);
-  for (std::size_t i = 2; i < frames.size(); ++i) EXPECT_EQ("(syn)", frames[i]) << "frame " << i;
+  // With no motion bound, whatever it asks for moves no joint.
+  for (std::size_t i = 2; i < frames.size(); ++i) {
+    EXPECT_TRUE(EndsWith(frames[i], "(syn)")) << "frame " << i;
+    EXPECT_FALSE(MovesAJoint(frames[i])) << "frame " << i << ": " << frames[i];
+  }
 }
 
 TEST(PlayerStart, ANameLoadedTwiceEndsTheStart) {
