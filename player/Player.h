@@ -136,8 +136,6 @@ class Player : public BasePlayer {
   static constexpr int FOLLOWER_HIT_LIMIT = 10;
   /// The goalie's player type in the formations.
   static constexpr int GOALIE = 1;
-  /// Trajectory types the play requests, by the action-name table.
-  static constexpr int TURN_RIGHT = 1, IDLE = 11, FALL_RIGHT = 15, FALL_LEFT = 16;
 
   /// Walks to the strategic position of the current formation.
   void WalkToStrategicPosition();

@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include "motion/ActionTypeBase.h"
+#include "player/TrajectoryType.h"
 #include "runtime/logging/Logger.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ void Player::Play() {
                                                                                   : myId - OPPONENT_1);
       }
       TrajectoryAction::gain = 10;
-      GotoState(TrajectoryAction(IDLE, TrajectoryAction::TRAJ_SYSTEM_ID, 1), 5.0f);
+      GotoState(TrajectoryAction(TrajectoryType::IDLE, TrajectoryAction::TRAJ_SYSTEM_ID, 1), 5.0f);
       BeamHome();
     }
   } else {

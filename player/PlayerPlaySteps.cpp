@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include "motion/ActionTypeBase.h"
+#include "player/TrajectoryType.h"
 #include "runtime/logging/Logger.h"
 
 #include <cmath>
@@ -29,8 +30,7 @@ void Player::Dive(int fall) {
 bool Player::TurnBodyToHead(float maxPanDeg) {
   const float pan = WM().body.joints[NaoBot::NAO_NECK_TORSO].Axis(Body::FIRST_AXIS);
   if (!(std::fabs(pan) > maxPanDeg)) return false;
-  TrajectoryAction::gain = 30;
-  SetAction(TrajectoryAction(TURN_RIGHT, TrajectoryAction::TRAJ_SYSTEM_ID, pan < 0));
+  RequestTrajectory(TrajectoryType::TURN_RIGHT, 30, pan < 0);
   return true;
 }
 
