@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -21,13 +23,15 @@ namespace {
 constexpr int HEAD_PITCH = 0;
 constexpr int NECK_YAW = 1;
 
-// The goalie at home, facing the field: its camera and the ball's two places. The ball
-// comes from 3.2 m to 3 m straight ahead, moving 0.2 m in direction 170 degrees, so its
-// path crosses the goalie's lateral line 0.53 m to its left.
+// The goalie at home, facing the field, and a ball kicked at it: rolling 0.04 m a cycle
+// (2 m/s) in direction 170 degrees on a path that crosses the goalie's lateral line
+// 0.53 m to its left, from 3.9 m to 2.2 m away along the path.
 const Vector3D kGoalieCamera(-8.5f, 0, 0.54f);
-const Vector3D kBallThen(-5.5f - 0.2f * static_cast<float>(std::cos(170 * DEG_TO_RAD)),
-                         -0.2f * static_cast<float>(std::sin(170 * DEG_TO_RAD)), 0.04f);
-const Vector3D kBallNow(-5.5f, 0, 0.04f);
+const Vector3D kCrossing(-8.5f, 0.53f, 0.04f);
+constexpr double kPathDeg = 170;
+constexpr double kRollPerCycle = 0.04;
+constexpr double kRollFrom = 3.9;
+constexpr double kRollTo = 2.2;
 
 class PlayOnPlant : public PlayerOnPlant {
  protected:
@@ -36,19 +40,47 @@ class PlayOnPlant : public PlayerOnPlant {
     plant.SetLimits(HEAD_PITCH, 0, 0);
     plant.SetLimits(NECK_YAW, 0, 0);
     plant.SetVisionEvery(1);
+    Place(kGoalieCamera, 0);
+  }
+  // Where the robot stands (camera, heading in degrees): it sees every landmark from there.
+  void Place(const Vector3D& camera, float headingDeg) {
+    pose_.camera = camera;
+    pose_.headingDeg = headingDeg;
     for (const char* landmark : {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"}) {
       See(landmark, View().LandmarkPosition(landmark));
     }
   }
-  SyntheticView View() const {
-    TruePose pose;
-    pose.camera = kGoalieCamera;
-    // The plant never names the side, and a player that is not told plays on the right.
-    return SyntheticView(pose, false);
-  }
+  // The plant never names the side, and a player that is not told plays on the right.
+  SyntheticView View() const { return SyntheticView(pose_, false); }
   void See(const std::string& name, const Vector3D& field) {
     const PolarVector3D pol = View().Polar(field);
     plant.SetSeen(name, pol.distance, pol.theta, pol.phi);
+  }
+  // The kicked ball, a cycle at a time, on the plant's thread; it stops at kRollTo.
+  void RollBallAtTheGoalie() {
+    const SyntheticView view = View();
+    plant.SetRule([view, start = std::optional<std::uint64_t>()](JointPlant::State& state) mutable {
+      if (!start) start = state.cycle;
+      const double left = std::max(kRollTo, kRollFrom - kRollPerCycle * static_cast<double>(state.cycle - *start));
+      const double path = kPathDeg * DEG_TO_RAD;
+      const Vector3D ball(kCrossing.x - static_cast<float>(left * std::cos(path)),
+                          kCrossing.y - static_cast<float>(left * std::sin(path)), kCrossing.z);
+      const PolarVector3D pol = view.Polar(ball);
+      char item[96];
+      std::snprintf(item, sizeof item, "(pol %.2f %.2f %.2f)", pol.distance, pol.theta, pol.phi);
+      for (auto& [name, text] : state.seen) {
+        if (name == "B") text = item;
+      }
+    });
+  }
+  // Decides, a few perceptions apart, until `entry` has played; false after 40 calls.
+  bool PlayUntil(const std::string& entry) {
+    for (int call = 0; call < 40; ++call) {
+      if (player->HasPlayed(entry)) return true;
+      MustReturn([this] { player->Play(); });
+      LetPerceptionsPass();
+    }
+    return player->HasPlayed(entry);
   }
   // Lets a few perceptions pass, so that the player has taken in what was scripted
   // before (the plant sends a changed item with its next perception).
@@ -61,25 +93,28 @@ class PlayOnPlant : public PlayerOnPlant {
       return frame.find(beam) != std::string::npos;
     }));
   }
+
+ private:
+  TruePose pose_;
 };
 
 TEST_F(PlayOnPlant, AGoalScoredDuringADiveStillLeadsToTheBeam) {
-  See("B", kBallThen);
+  See("B", kCrossing);
+  RollBallAtTheGoalie();
   Start();
-  LetPerceptionsPass();
-  // The goalie's first sight of the ball is no kick.
-  MustReturn([this] { player->Play(); });
-
-  See("B", kBallNow);
-  LetPerceptionsPass();
   // The goal falls while the goalie lies on the ground.
   std::thread referee([this] {
     if (player->WaitForPlayed("16@30")) plant.SetPlayMode("Goal_Left");
   });
-  const std::uint64_t diveStart = plant.Cycles();
-  MustReturn([this] { player->Play(); });
+  // Every call sees the ball 0.12 m or more nearer than at the call before: a kick.
+  std::uint64_t diveStart = 0;
+  for (int call = 0; call < 40 && !player->HasPlayed("16@30"); ++call) {
+    diveStart = plant.Cycles();
+    MustReturn([this] { player->Play(); });
+    LetPerceptionsPass();
+  }
   referee.join();
-  // One dive and nothing after it (the walk of the first call may start late).
+  // One dive and nothing after it.
   const Played played = player->TakePlayed();
   ASSERT_FALSE(played.empty());
   EXPECT_EQ("16@30", played.back());
@@ -89,7 +124,6 @@ TEST_F(PlayOnPlant, AGoalScoredDuringADiveStillLeadsToTheBeam) {
   // The mode acted on is the one remembered, not the goal read after the dive.
   EXPECT_EQ(PLAY_ON, player->lastPlayMode);
 
-  LetPerceptionsPass();
   MustReturn([this] { player->Play(); });
   EXPECT_EQ((Played{"11@10"}), player->TakePlayed());
   LetPerceptionsPass();
@@ -102,18 +136,49 @@ TEST_F(PlayOnPlant, AGoalScoredDuringADiveStillLeadsToTheBeam) {
 }
 
 TEST_F(PlayOnPlant, ADiveEndsWhenTheServerGoes) {
-  See("B", kBallThen);
+  See("B", kCrossing);
+  RollBallAtTheGoalie();
   Start();
-  LetPerceptionsPass();
-  MustReturn([this] { player->Play(); });
-  See("B", kBallNow);
-  LetPerceptionsPass();
   std::thread closer([this] {
     if (player->WaitForPlayed("16@30")) server.Close();
   });
-  MustReturn([this] { player->Play(); });
+  EXPECT_TRUE(PlayUntil("16@30"));
   closer.join();
   EXPECT_FALSE(player->WM().running);
+}
+
+TEST_F(PlayOnPlant, AGoalScoredDuringAKickStillLeadsToTheBeam) {
+  // Player 3 (a default field role) in our half, the ball just ahead of it, 2 degrees to
+  // its right, and the left post of the opponent goal 30 degrees left of straight ahead:
+  // with the ball below x = -3 it dribbles toward 30 degrees right of that post, within
+  // the kick distance of 100, so it kicks as soon as it is the follower at the ball.
+  const Vector3D camera(-4.15f, 0, 0.54f);
+  const double postBearing = std::atan2(1.05, 9 - camera.x) * RAD_TO_DEG;
+  const double heading = postBearing - 30;
+  const double ballDirection = (heading - 2) * DEG_TO_RAD;
+  Place(camera, static_cast<float>(heading));
+  See("B", Vector3D(camera.x + 0.15f * static_cast<float>(std::cos(ballDirection)),
+                    0.15f * static_cast<float>(std::sin(ballDirection)), 0.04f));
+  Start(RunDirectory(), 3);
+  LetPerceptionsPass();
+  // The goal falls while the kick plays.
+  std::thread referee([this] {
+    if (player->WaitForPlayed("5@100")) plant.SetPlayMode("Goal_Left");
+  });
+  // Five cycles of the election, the take-over in the sixth, the ball within reach.
+  EXPECT_TRUE(PlayUntil("5@100"));
+  referee.join();
+  const Played played = player->TakePlayed();
+  ASSERT_GE(played.size(), 3u);
+  EXPECT_EQ((Played{"11@10", "5@100", "11@10"}), Played(played.end() - 3, played.end()));
+  EXPECT_EQ(PLAY_ON, player->lastPlayMode);
+
+  LetPerceptionsPass();
+  MustReturn([this] { player->Play(); });
+  EXPECT_EQ((Played{"11@10"}), player->TakePlayed());
+  LetPerceptionsPass();
+  // Home of player 3 in formation 3, the ball's formation.
+  EXPECT_EQ(1, BeamsSent("(beam -7.00 -1.50 0.00)"));
 }
 
 }  // namespace

@@ -60,7 +60,12 @@ class SpiedPlayer : public Player {
     taken.swap(played_);
     return taken;
   }
-  /// Waits until `entry` ("type@gain") has been played, whether taken or not.
+  /// Whether `entry` ("type@gain") has been played, whether taken or not.
+  bool HasPlayed(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::find(seen_.begin(), seen_.end(), entry) != seen_.end();
+  }
+  /// Waits until `entry` has been played, whether taken or not.
   bool WaitForPlayed(const std::string& entry, double timeoutS = 60) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::duration<double>(timeoutS),
@@ -83,11 +88,14 @@ class PlayerOnPlant : public ::testing::Test {
  protected:
   static std::string RunDirectory() { return std::string(VENDRIK_SOURCE_DIR) + "/run"; }
 
-  void Start(const std::string& directory = RunDirectory()) {
+  /// `unum`: the uniform number the player takes (the plant never tells one), or 0 for
+  /// the world model's own start value.
+  void Start(const std::string& directory = RunDirectory(), int unum = 0) {
     {
       InDirectory in(directory);
       player = std::make_unique<SpiedPlayer>();
     }
+    if (unum > 0) player->WM().myId = TEAMMATE_1 + unum - 1;
     player->Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
     ASSERT_TRUE(server.WaitForConnection());
     ASSERT_TRUE(server.Play(plant.Script(true)));  // timed: the init message carries no (syn)
@@ -108,7 +116,9 @@ class PlayerOnPlant : public ::testing::Test {
     }
   }
 
-  FakeServer server;
+  // The server's script thread plays the plant until the server goes, so the plant
+  // outlives the server.
   JointPlant plant;
+  FakeServer server;
   std::unique_ptr<SpiedPlayer> player;
 };
