@@ -23,14 +23,14 @@ using Played = std::vector<std::string>;
 
 /// Enters a directory for the life of the object: a player reads its files from the
 /// working directory when it is built.
-class InDirectory {
+class EnteredDirectory {
  public:
-  explicit InDirectory(const std::string& path) : saved_(std::filesystem::current_path()) {
+  explicit EnteredDirectory(const std::string& path) : saved_(std::filesystem::current_path()) {
     std::filesystem::current_path(path);
   }
-  ~InDirectory() { std::filesystem::current_path(saved_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
+  ~EnteredDirectory() { std::filesystem::current_path(saved_); }
+  EnteredDirectory(const EnteredDirectory&) = delete;
+  EnteredDirectory& operator=(const EnteredDirectory&) = delete;
 
  private:
   std::filesystem::path saved_;
@@ -38,9 +38,9 @@ class InDirectory {
 
 /// A player in sync mode that records every request its trajectory player takes, with
 /// the gain it plays at. The recording is written on the action thread and read on any.
-class SpiedPlayer : public Player {
+class RecordingPlayer : public Player {
  public:
-  SpiedPlayer() : Player("Kestrelvane-Vendrik") {
+  RecordingPlayer() : Player("Kestrelvane-Vendrik") {
     syncMode = true;  // the plant steps once per "(syn)"
     trajectorySystem->SetPlayObserver([this](const TrajectoryActionSystem::Action& a) {
       std::ostringstream entry;
@@ -92,8 +92,8 @@ class PlayerOnPlant : public ::testing::Test {
   /// the world model's own start value.
   void Start(const std::string& directory = RunDirectory(), int unum = 0) {
     {
-      InDirectory in(directory);
-      player = std::make_unique<SpiedPlayer>();
+      EnteredDirectory in(directory);
+      player = std::make_unique<RecordingPlayer>();
     }
     if (unum > 0) player->WM().myId = TEAMMATE_1 + unum - 1;
     player->Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
@@ -120,5 +120,5 @@ class PlayerOnPlant : public ::testing::Test {
   // outlives the server.
   JointPlant plant;
   FakeServer server;
-  std::unique_ptr<SpiedPlayer> player;
+  std::unique_ptr<RecordingPlayer> player;
 };
