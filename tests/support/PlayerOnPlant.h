@@ -53,6 +53,15 @@ class RecordingPlayer : public Player {
       changed_.notify_all();
     });
   }
+  // The action thread calls the observer, which uses this class's members: it must end
+  // before they go, not in the base class's destructor after them.
+  ~RecordingPlayer() override {
+    Stop();
+    Finalize();
+  }
+  RecordingPlayer(const RecordingPlayer&) = delete;
+  RecordingPlayer& operator=(const RecordingPlayer&) = delete;
+
   /// What was played since the last call.
   Played TakePlayed() {
     std::lock_guard<std::mutex> lock(mutex_);
