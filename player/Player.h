@@ -137,6 +137,13 @@ class Player : public BasePlayer {
   /// The goalie's player type in the formations.
   static constexpr int GOALIE = 1;
 
+  /// Our side goes for the ball in this play mode (KickOff, PlayOn, KickIn, CornerKick,
+  /// GoalKick and FreeKick of ours, an offside of theirs): the election runs.
+  static bool IsElectionMode(int playMode);
+  /// Before kick-off and after a goal of either side, once per entry into the mode: the
+  /// Idle pose, then the beam home (before kick-off the own index is first taken into the
+  /// formation). False, doing nothing, in every other mode.
+  bool BeamHomeOnEntry(int playMode);
   /// Walks to the strategic position of the current formation.
   void WalkToStrategicPosition();
   /// Dribbles to a point beside a post: the post's distance, its bearing plus the offset.

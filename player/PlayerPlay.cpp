@@ -1,22 +1,6 @@
 #include "player/Player.h"
 
-#include "motion/ActionTypeBase.h"
-#include "player/TrajectoryType.h"
 #include "runtime/logging/Logger.h"
-
-#include <cmath>
-
-namespace {
-
-// Our side goes for the ball: KickOff, PlayOn, KickIn, CornerKick, GoalKick and
-// FreeKick of ours, and an offside of theirs.
-constexpr unsigned ELECTION_MODES = 0x855a;
-
-bool IsElectionMode(int playMode) {
-  return playMode >= 0 && playMode <= OFFSIDE_THEM && ((ELECTION_MODES >> playMode) & 1u) != 0;
-}
-
-}  // namespace
 
 void Player::Play() {
   GetUpIfNeeded();
@@ -59,18 +43,7 @@ void Player::Play() {
         }
       }
     }
-  } else if (playMode == BEFORE_KICK_OFF || playMode == GOAL_SCORED_US || playMode == GOAL_SCORED_THEM) {
-    if (playMode != lastPlayMode) {
-      if (playMode == BEFORE_KICK_OFF) {
-        const int myId = WM().myId;
-        formations.setPlayerInFormation(myId >= TEAMMATE_1 && myId <= TEAMMATE_11 ? myId - TEAMMATE_1
-                                                                                  : myId - OPPONENT_1);
-      }
-      TrajectoryAction::gain = 10;
-      GotoState(TrajectoryAction(TrajectoryType::IDLE, TrajectoryAction::TRAJ_SYSTEM_ID, 1), 5.0f);
-      BeamHome();
-    }
-  } else {
+  } else if (!BeamHomeOnEntry(playMode)) {
     WalkToStrategicPosition();
   }
   lastPlayMode = playMode;
