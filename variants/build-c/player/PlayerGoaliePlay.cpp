@@ -1,5 +1,6 @@
 #include "player/Player.h"
 
+#include "player/TrajectoryType.h"
 #include "runtime/logging/Logger.h"
 
 #include <cmath>
@@ -17,9 +18,9 @@ void Player::GoaliePlay() {
   const float halfGoal = 0.5f * WorldModelCore::GOAL_WIDTH;
   if (std::fabs(crossing) < halfGoal && wm.ball.globalPosition.x > -8) {
     if (0.2f < crossing && crossing < halfGoal) {
-      Dive(FALL_RIGHT);
+      Dive(TrajectoryType::FALL_RIGHT);
     } else if (0.2f < -crossing && -crossing < halfGoal) {
-      Dive(FALL_LEFT);
+      Dive(TrajectoryType::FALL_LEFT);
     }
     return;
   }
