@@ -6,7 +6,29 @@
 
 #include <cmath>
 
-// Steps of build B's play and goalie.
+// Steps of build B's and build C's play and goalie.
+
+namespace {
+
+// Our side goes for the ball: KickOff, PlayOn, KickIn, CornerKick, GoalKick and
+// FreeKick of ours, and an offside of theirs.
+constexpr unsigned ELECTION_MODES = 0x855a;
+
+}  // namespace
+
+bool Player::IsElectionMode(int playMode) {
+  return playMode >= 0 && playMode <= OFFSIDE_THEM && ((ELECTION_MODES >> playMode) & 1u) != 0;
+}
+
+bool Player::BeamHomeOnEntry(int playMode) {
+  if (playMode != BEFORE_KICK_OFF && playMode != GOAL_SCORED_US && playMode != GOAL_SCORED_THEM) return false;
+  if (playMode == lastPlayMode) return true;
+  if (playMode == BEFORE_KICK_OFF) formations.setPlayerInFormation(OwnIndex());
+  TrajectoryAction::gain = 10;
+  GotoState(TrajectoryAction(TrajectoryType::IDLE, TrajectoryAction::TRAJ_SYSTEM_ID, 1), 5.0f);
+  BeamHome();
+  return true;
+}
 
 void Player::WalkToStrategicPosition() { MoveTo(StrategicPosition(), 1.0f, 0); }
 
