@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include "support/FakeServer.h"
+#include "support/InDirectory.h"
 #include "support/JointPlant.h"
 #include "support/LogCapture.h"
 #include "support/PlayerFiles.h"
@@ -40,20 +41,6 @@ constexpr int KICK_RIGHT = 5;
 constexpr int STAND_BACK = 8;
 constexpr int CROSS = 14;
 constexpr int ADDED = 18;
-
-// The player reads its files from the working directory when it is built.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& path) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~InDirectory() { std::filesystem::current_path(saved_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
 
 class SpiedPlayer : public Player {
  public:

@@ -1,5 +1,6 @@
 #include "player/Player.h"
 #include "runtime/logging/Exception.h"
+#include "support/InDirectory.h"
 #include "support/LogCapture.h"
 #include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
@@ -15,20 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The player reads its files from the working directory; each test gets its own.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& path) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~InDirectory() { std::filesystem::current_path(saved_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
 
 // Shows what the player keeps to itself.
 class ProbePlayer : public Player {

@@ -5,6 +5,7 @@
 #include "support/EffectorItems.h"
 #include "support/ProcessRunner.h"
 #include "support/SharedLogCapture.h"
+#include "support/SyncRunDirectory.h"
 #include "support/TrialServer.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The program's run directory, copied, with the agent in sync mode: the player loads
-// its postures from the working directory.
-class RunDirectory {
- public:
-  RunDirectory() : previous_(std::filesystem::current_path()) {
-    std::filesystem::copy(std::string(VENDRIK_SOURCE_DIR) + "/run", dir_.Path(),
-                          std::filesystem::copy_options::recursive);
-    dir_.Write("options.cfg", "sync-mode = 1\n");
-    std::filesystem::current_path(dir_.Path());
-  }
-  ~RunDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  TempDir dir_;
-  std::filesystem::path previous_;
-};
 
 // The network's own frames: the six leg-pitch velocities and nothing else of the body.
 bool IsNetworkFrame(const std::string& frame) {
@@ -55,7 +39,7 @@ struct Outcome {
 
 // Trains a swarm of 2 particles for 4 evaluations against the trial server.
 Outcome TrainTwoByTwo(TrialServer& server) {
-  RunDirectory run;
+  SyncRunDirectory run;
   SharedLogCapture log({3});
   Outcome outcome;
   {

@@ -6,6 +6,7 @@
 #include "support/FakeOptimiser.h"
 #include "support/ProcessRunner.h"
 #include "support/SharedLogCapture.h"
+#include "support/SyncRunDirectory.h"
 #include "support/TrialServer.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-class RunDirectory {
- public:
-  RunDirectory() : previous_(std::filesystem::current_path()) {
-    std::filesystem::copy(std::string(VENDRIK_SOURCE_DIR) + "/run", dir_.Path(),
-                          std::filesystem::copy_options::recursive);
-    dir_.Write("options.cfg", "sync-mode = 1\n");
-    std::filesystem::current_path(dir_.Path());
-  }
-  ~RunDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  TempDir dir_;
-  std::filesystem::path previous_;
-};
 
 // A port nothing listens on: bound for a moment and let go.
 std::uint16_t ClosedPort() {
@@ -79,7 +65,7 @@ bool Eventually(F done, double timeoutS = 60) {
 }  // namespace
 
 TEST(MatlabTraining, TrajectoriesLandInTheWalkAndEachFallSendsOneFitnessUntilTheOptimiserCloses) {
-  RunDirectory run;
+  SyncRunDirectory run;
   SharedLogCapture log({16});
   TrialServer server({true, 400, TrialServer::Walking::AFTER_TRIAL_BEAM},
                      [&log] { return log.Count("going to walk") > 0; });
@@ -129,7 +115,7 @@ TEST(MatlabTraining, TrajectoriesLandInTheWalkAndEachFallSendsOneFitnessUntilThe
 }
 
 TEST(MatlabTraining, WithoutAnOptimiserItRetriesAboutOnceASecondUntilOneListens) {
-  RunDirectory run;
+  SyncRunDirectory run;
   TrialServer server({true, -1, TrialServer::Walking::AFTER_TRIAL_BEAM});
   const std::uint16_t port = ClosedPort();
   SharedLogCapture log({16});
@@ -153,7 +139,7 @@ TEST(MatlabTraining, WithoutAnOptimiserItRetriesAboutOnceASecondUntilOneListens)
 }
 
 TEST(MatlabTraining, WithoutMyposTheFitnessIsFinite) {
-  RunDirectory run;
+  SyncRunDirectory run;
   TrialServer server({false, 400, TrialServer::Walking::AFTER_TRIAL_BEAM});
   FakeOptimiser optimiser;
   SharedLogCapture log({16});
@@ -172,7 +158,7 @@ TEST(MatlabTraining, WithoutMyposTheFitnessIsFinite) {
 }
 
 TEST(MatlabTraining, ALinkDroppedMidTrialRerunsTheTrajectoryWithoutANewRead) {
-  RunDirectory run;
+  SyncRunDirectory run;
   // The link drops in the middle of the first replay.
   TrialServer server({true, -1, TrialServer::Walking::AFTER_TRIAL_BEAM, 10});
   FakeOptimiser optimiser;

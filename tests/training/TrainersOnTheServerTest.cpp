@@ -12,6 +12,7 @@
 #include "support/ProcessRunner.h"
 #include "support/SharedLogCapture.h"
 #include "support/SimServer.h"
+#include "support/SyncRunDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +31,6 @@ namespace {
 
 // The world model's time line at its detail level: every perception's server time.
 constexpr int TIME_LEVEL = 4;
-
-class RunDirectory {
- public:
-  RunDirectory() : previous_(std::filesystem::current_path()) {
-    std::filesystem::copy(std::string(VENDRIK_SOURCE_DIR) + "/run", dir_.Path(),
-                          std::filesystem::copy_options::recursive);
-    // The server runs in sync mode.
-    dir_.Write("options.cfg", "sync-mode = 1\n");
-    std::filesystem::current_path(dir_.Path());
-  }
-  ~RunDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  TempDir dir_;
-  std::filesystem::path previous_;
-};
 
 struct Trial {
   double fitness = NAN;
@@ -110,7 +95,7 @@ class TrainersOnTheServer : public ::testing::TestWithParam<bool> {
 }  // namespace
 
 TEST_P(TrainersOnTheServer, APatternGeneratorTrialEndsWithAFiniteFitness) {
-  RunDirectory run;
+  SyncRunDirectory run;
   SimServer server(GetParam());
   SharedLogCapture log({3, TIME_LEVEL});
   int evaluations = 0;
@@ -141,7 +126,7 @@ TEST_P(TrainersOnTheServer, APatternGeneratorTrialEndsWithAFiniteFitness) {
 }
 
 TEST_P(TrainersOnTheServer, AnExternalOptimiserTrialEndsWithAFiniteFitness) {
-  RunDirectory run;
+  SyncRunDirectory run;
   SimServer server(GetParam());
   FakeOptimiser optimiser;
   SharedLogCapture log({16, TIME_LEVEL});
