@@ -33,6 +33,15 @@ constexpr double kRollPerCycle = 0.04;
 constexpr double kRollFrom = 3.9;
 constexpr double kRollTo = 2.2;
 
+// The dive needs two sightings of the rolling ball at most 0.2 s of server time apart,
+// one per call of the deciding thread; under ThreadSanitizer on a loaded machine the
+// calls fall further apart than that and no kick is seen. These run in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kDiveTimingHolds = false;
+#else
+constexpr bool kDiveTimingHolds = true;
+#endif
+
 class PlayOnPlant : public PlayerOnPlant {
  protected:
   void SetUp() override {
@@ -99,6 +108,7 @@ class PlayOnPlant : public PlayerOnPlant {
 };
 
 TEST_F(PlayOnPlant, AGoalScoredDuringADiveStillLeadsToTheBeam) {
+  if (!kDiveTimingHolds) GTEST_SKIP() << "the dive's timing does not hold under ThreadSanitizer";
   See("B", kCrossing);
   RollBallAtTheGoalie();
   Start();
@@ -136,6 +146,7 @@ TEST_F(PlayOnPlant, AGoalScoredDuringADiveStillLeadsToTheBeam) {
 }
 
 TEST_F(PlayOnPlant, ADiveEndsWhenTheServerGoes) {
+  if (!kDiveTimingHolds) GTEST_SKIP() << "the dive's timing does not hold under ThreadSanitizer";
   See("B", kCrossing);
   RollBallAtTheGoalie();
   Start();
