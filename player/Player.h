@@ -27,6 +27,9 @@ class Player : public BasePlayer {
   void GoaliePlay();
   /// Takes the heard ball-follower cost messages into the members below.
   void UpdateTeaMInfos();
+  /// The rule every build's UpdateTeaMInfos applies to one drained message: a cost
+  /// message with a valid cost is stored in the heard members (true); any other is left.
+  bool TakeHeardCost(const HearMessage& heard);
 
   // ---- Ball-follower election and strategy (deciding thread) -------------------------
 
