@@ -86,8 +86,8 @@ class BallSkillsOnPlant : public ::testing::Test {
   }
 
   TempDir dir_;
+  JointPlant plant;  // outlives the server, whose thread plays it
   FakeServer server;
-  JointPlant plant;
   std::unique_ptr<SpiedPlayer> player;
 };
 
