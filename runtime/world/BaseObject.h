@@ -18,5 +18,5 @@ class BaseObject {
 
   float lastSeenTime = 0;                              // server time of the last sighting, s
   Vector3D globalPosition = UnknownVector3D;           // field frame, metres
-  PolarVector3D localPolar = UnknownPolarVector3D;     // camera frame, neck angles added
+  PolarVector3D localPolar = UnknownPolarVector3D;     // camera frame, head turn undone
 };

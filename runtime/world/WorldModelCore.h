@@ -58,7 +58,7 @@ enum PlayModeType {
 ///
 /// Frames: the field frame is team-relative (own goal line at x = -9, +y to the left
 /// facing the opponent goal, z up); the camera frame is that of every stored
-/// localPolar, with the neck angles already added.
+/// localPolar, with the neck's turn and the head's tilt already undone: the torso's.
 class WorldModelCore {
  public:
   /// Which key a vision expression came under; both are parsed alike.

@@ -68,6 +68,28 @@ bool ReadInteger(const std::string& text, long& out) {
   return errno == 0 && *end == '\0';
 }
 
+// A sighting turned from the camera into the frame of the torso. The server's camera
+// turns with the neck and then tilts with the head about its own sideways axis. Adding
+// the tilt to the vertical angle undoes it only straight ahead: a tilted camera sees
+// anything aside at another bearing and elevation (looking down 45 degrees, a post
+// 20 degrees aside moves by several degrees), which put fixes a metre off. So the tilt
+// is undone as the rotation it is; the neck's turn stays an addition to the bearing.
+PolarVector3D FromHeadToTorso(const PolarVector3D& seen, float headPitchDeg, float neckYawDeg) {
+  PolarVector3D torso = seen;
+  if (headPitchDeg != 0) {
+    constexpr double RAD = 3.14159265358979323846 / 180;
+    const double theta = seen.theta * RAD, phi = seen.phi * RAD, pitch = headPitchDeg * RAD;
+    const double x = std::cos(phi) * std::cos(theta), y = std::cos(phi) * std::sin(theta);
+    const double z = std::sin(phi);
+    const double ahead = std::cos(pitch) * x - std::sin(pitch) * z;
+    const double up = std::sin(pitch) * x + std::cos(pitch) * z;
+    torso.theta = static_cast<float>(std::atan2(y, ahead) / RAD);
+    torso.phi = static_cast<float>(std::atan2(up, std::hypot(ahead, y)) / RAD);
+  }
+  torso.theta += neckYawDeg;
+  return torso;
+}
+
 }  // namespace
 
 bool WorldModelCore::HandlePerception(const std::string& message) {
@@ -318,10 +340,7 @@ void WorldModelCore::ParseVision(ParseTree* item, VisionDataType /*type*/) {
   };
   const float headPitch = measured(NaoBot::NAO_HEAD_NECK);
   const float neckYaw = measured(NaoBot::NAO_NECK_TORSO);
-  auto compensate = [&](PolarVector3D& polar) {
-    polar.phi += headPitch;
-    polar.theta += neckYaw;
-  };
+  auto compensate = [&](PolarVector3D& polar) { polar = FromHeadToTorso(polar, headPitch, neckYaw); };
 
   for (const ParseTree::Item& entry : item->items) {
     std::string name = entry.first;

@@ -1,6 +1,7 @@
 #include "runtime/world/WorldModelCore.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/SyntheticView.h"
 
 #include <gtest/gtest.h>
 
@@ -260,18 +261,33 @@ TEST(PerceptionGrammar, LimbBeforeTheIdIsIgnored) {
   EXPECT_FLOAT_EQ(0, wm.objects[OPPONENT_5]->lastSeenTime);  // no sighting of its own
 }
 
-TEST(PerceptionGrammar, NeckAnglesAreAddedOnceToEverySighting) {
+TEST(PerceptionGrammar, HeadAnglesAreUndoneOnceForEverySighting) {
+  // The camera turned 30 degrees left and tilted 20 down over a level torso facing +x.
+  // Straight ahead of the camera the tilt simply adds to the elevation; aside it changes
+  // bearing and elevation both, and every sighting must come back as its point's bearing
+  // and elevation from the torso.
+  TruePose pose;
+  pose.camera = {0, 0, 0};
+  pose.neckYawDeg = 30;
+  pose.headPitchDeg = -20;
+  const SyntheticView view(pose);
+  const Vector3D ball(1.2f, 2.6f, -1.1f);  // 35 degrees left of the camera's axis
+  const Vector3D head(2.5f, -0.4f, 0.2f);
   Model wm;
-  wm.HandlePerception(
-      "(time (now 1))(HJ (n hj1) (ax 30))(HJ (n hj2) (ax -20))"
-      "(See (B (pol 3 -10 5)) (P (team Rival) (id 2) (head (pol 2 1 2)))"
-      " (rfoot (pol 0.3 -5 -60)))");
-  EXPECT_FLOAT_EQ(20, wm.ball.localPolar.theta);
-  EXPECT_FLOAT_EQ(-15, wm.ball.localPolar.phi);
-  const PolarVector3D& head = wm.players[OPPONENT_2 - TEAMMATE_1].limbs[PlayerObject::HEAD].localPolar;
-  EXPECT_FLOAT_EQ(31, head.theta);
-  EXPECT_FLOAT_EQ(-18, head.phi);
-  EXPECT_FLOAT_EQ(31, wm.objects[OPPONENT_2]->localPolar.theta);  // not added again
+  wm.HandlePerception(view.Message(1, {view.Ball(ball), view.Player("Rival", 2, {{"head", head}}),
+                                       "(F1L (pol 9 0 5))", "(rfoot (pol 0.3 -5 -60))"}));
+  const PolarVector3D ballFromTorso(ball), headFromTorso(head);
+  EXPECT_NEAR(ballFromTorso.theta, wm.ball.localPolar.theta, 1e-3);
+  EXPECT_NEAR(ballFromTorso.phi, wm.ball.localPolar.phi, 1e-3);
+  EXPECT_NEAR(ballFromTorso.distance, wm.ball.localPolar.distance, 1e-5);
+  const PolarVector3D& seenHead = wm.players[OPPONENT_2 - TEAMMATE_1].limbs[PlayerObject::HEAD].localPolar;
+  EXPECT_NEAR(headFromTorso.theta, seenHead.theta, 1e-3);
+  EXPECT_NEAR(headFromTorso.phi, seenHead.phi, 1e-3);
+  EXPECT_FLOAT_EQ(seenHead.theta, wm.objects[OPPONENT_2]->localPolar.theta);  // not undone again
+  EXPECT_FLOAT_EQ(seenHead.phi, wm.objects[OPPONENT_2]->localPolar.phi);
+  const PolarVector3D& ahead = wm.objects[FLAG_RIGHT_THEM]->localPolar;  // F1L on the right side
+  EXPECT_FLOAT_EQ(30, ahead.theta);
+  EXPECT_FLOAT_EQ(-15, ahead.phi);
   // The own feet stay in the camera frame as seen.
   const Vector3D foot(PolarVector3D(0.3f, -5, -60));
   EXPECT_FLOAT_EQ(foot.x, wm.seenRightFoot.x);

@@ -109,25 +109,31 @@ TEST(SelfLocalization, EveryRowOfTheLandmarkChoiceFixesThePose) {
       {"near the goal the height does not lengthen the distance", {{-8.2f, 0.4f, 0.54f}, 175, 3, 2, 0, 0},
        {GOAL_LEFT_US, GOAL_RIGHT_US, FLAG_LEFT_US}, "Flags: FLAG_LEFT_US GOAL_LEFT_US GOAL_RIGHT_US"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Model wm;
-    const SyntheticView view(c.pose);
-    LogCapture log({13});
-    ASSERT_TRUE(wm.HandlePerception(view.Message(20, Landmarks(view, c.seen))));
-    EXPECT_TRUE(log.Contains(c.trace));
-    ASSERT_TRUE(wm.FixedNow());
-    const bool threeLandmarks = std::string(c.trace).rfind("Flags", 0) == 0;
-    const Vector3D& me = wm.Me().globalPosition;
-    // Exact geometry: only float rounding of the sightings is left.
-    EXPECT_NEAR(c.pose.camera.x, me.x, 1e-3);
-    EXPECT_NEAR(c.pose.camera.y, me.y, 1e-3);
-    EXPECT_NEAR(threeLandmarks ? c.pose.camera.z : 0.5f, me.z, 1e-3);
-    const Vector3D forward = view.TorsoToField({1, 0, 0});
-    EXPECT_LT(AngleBetweenDeg(forward, wm.Me().direction), 0.01);
-    if (!threeLandmarks) {
-      // A level camera: a turn about the vertical only.
-      for (int k : {0, 1, 3, 4}) EXPECT_TRUE(IsIdentity(wm.rotationMatrices[k])) << k;
+  // Each again with the head tilted down 45 degrees, as the walk holds it: a tilted
+  // camera sees landmarks aside at other bearings and elevations too.
+  for (const float headPitch : {0.0f, -45.0f}) {
+    for (const Case& plain : cases) {
+      Case c = plain;
+      c.pose.headPitchDeg = headPitch;
+      SCOPED_TRACE(std::string(c.name) + ", head pitch " + std::to_string(headPitch));
+      Model wm;
+      const SyntheticView view(c.pose);
+      LogCapture log({13});
+      ASSERT_TRUE(wm.HandlePerception(view.Message(20, Landmarks(view, c.seen))));
+      EXPECT_TRUE(log.Contains(c.trace));
+      ASSERT_TRUE(wm.FixedNow());
+      const bool threeLandmarks = std::string(c.trace).rfind("Flags", 0) == 0;
+      const Vector3D& me = wm.Me().globalPosition;
+      // Exact geometry: only float rounding of the sightings is left.
+      EXPECT_NEAR(c.pose.camera.x, me.x, 1e-3);
+      EXPECT_NEAR(c.pose.camera.y, me.y, 1e-3);
+      EXPECT_NEAR(threeLandmarks ? c.pose.camera.z : 0.5f, me.z, 1e-3);
+      const Vector3D forward = view.TorsoToField({1, 0, 0});
+      EXPECT_LT(AngleBetweenDeg(forward, wm.Me().direction), 0.01);
+      if (!threeLandmarks) {
+        // A level camera: a turn about the vertical only.
+        for (int k : {0, 1, 3, 4}) EXPECT_TRUE(IsIdentity(wm.rotationMatrices[k])) << k;
+      }
     }
   }
 }

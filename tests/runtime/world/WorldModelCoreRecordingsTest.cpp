@@ -33,14 +33,7 @@ struct Truth {
   int first, last;  // 1-based, inclusive
   double x, y, headingDeg, neckYawDeg, headPitchDeg;
   bool fixable;  // sees a usable landmark combination
-  double maxPositionErrorM = 0.10;
 };
-
-// With the head pitched the fixes stay 12 to 14 cm off (noise-free synthetic views of the
-// same poses give 11 and 14 cm): the head pitch is added to each sighting's vertical
-// angle, which undoes a pitch exactly only for bearing 0, and the landmarks used lie
-// 5 to 30 degrees aside.
-constexpr double kPitchedHeadErrorM = 0.15;
 
 struct Recording {
   const char* file;
@@ -57,11 +50,11 @@ const Recording kRecordings[] = {
     {"left-head-turned.txt",
      {{4, 63, -3, 0, -0.05, 40, 0, true},
       {64, 123, -3, 0, 0.73, -40, 0, true},
-      {124, 183, -3, 0, -0.68, 0, -20, true, kPitchedHeadErrorM},
-      {184, 243, -3, 0, -0.65, 40, -20, true, kPitchedHeadErrorM},
+      {124, 183, -3, 0, -0.68, 0, -20, true},
+      {184, 243, -3, 0, -0.65, 40, -20, true},
       {244, 303, -6, 2, 29.94, 40, 0, false},
       {304, 363, -6, 2, 30.73, -40, 0, true},
-      {364, 423, -6, 2, 29.32, 0, -20, true, kPitchedHeadErrorM},
+      {364, 423, -6, 2, 29.32, 0, -20, true},
       {424, 483, -6, 2, 29.35, 40, -20, false}}},
     {"right-standing.txt",
      {{4, 63, -2, 1, 0, 0, 0, true},
@@ -160,8 +153,9 @@ TEST(Recordings, OwnPoseFromRealVisionLiesNearTheTruth) {
       const double heading = std::atan2(result.dirY, result.dirX) * 180 / kPi;
       const double positionError = std::hypot(x - truth.x, y - truth.y);
       const double headingError = std::fabs(AngleDiffDeg(heading, truth.headingDeg));
-      EXPECT_LT(positionError, truth.maxPositionErrorM) << "at (" << x << ", " << y << ")";
-      EXPECT_LT(headingError, 3.0) << "heading " << heading;
+      // The server's noise leaves up to 10 cm and 0.3 degrees, the head tilted or not.
+      EXPECT_LT(positionError, 0.10) << "at (" << x << ", " << y << ")";
+      EXPECT_LT(headingError, 0.5) << "heading " << heading;
     }
   }
 }
@@ -189,6 +183,26 @@ TEST(Recordings, BallAndPlayersAreWhereTheyStood) {
     ASSERT_EQ(10, seen);
     // Placed from the own fix, the ball carries its error too (6 cm in this recording).
     EXPECT_LT(std::hypot(x / seen - range.x, y / seen - range.y), 0.12);
+  }
+
+  // The ball on the centre spot, seen with the head tilted down 20 degrees (and the neck
+  // turned 40 in the second range): within 7 cm, as with the head level.
+  const std::vector<std::string> tilted = ReadLines("left-head-turned.txt");
+  for (const BallRange& range : {BallRange{124, 183, 0, 0}, BallRange{184, 243, 0, 0},
+                                 BallRange{364, 423, 0, 0}}) {
+    SCOPED_TRACE(range.first);
+    Model head;
+    double x = 0, y = 0;
+    int seen = 0;
+    for (int n = 1; n <= range.last; ++n) {
+      head.HandlePerception(tilted[n - 1]);
+      if (n < range.first || !head.visionThisCycle || !head.IsSeen(head.ball)) continue;
+      x += head.ball.globalPosition.x;
+      y += head.ball.globalPosition.y;
+      ++seen;
+    }
+    ASSERT_EQ(20, seen);
+    EXPECT_LT(std::hypot(x / seen - range.x, y / seen - range.y), 0.07);
   }
 
   // A player's position is the mean of the limbs seen, not its centre: within 15 cm.
