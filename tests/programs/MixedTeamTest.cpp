@@ -1,8 +1,8 @@
-// A team of a vendrik-c and a vendrik-b player on a server that relays their team
-// messages as the real one does: each hears the other's cost and they settle one ball
-// follower, whoever is nearer the ball, though build B's cost is said with its +2 and
-// build C's without.
-#ifdef VENDRIK_C_BINARY
+// Teams of players of two builds on a server that relays their team messages as the
+// real one does: each hears the other's cost and they settle one ball follower, whoever
+// is nearer the ball, though build B's cost is said with its +2 and builds A's and C's
+// without, and build A keeps no count.
+#if defined(VENDRIK_A_BINARY) || defined(VENDRIK_C_BINARY)
 
 #include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
@@ -20,10 +20,11 @@
 namespace {
 
 constexpr const char* kTeam = "Kestrelvane-Vendrik";
-constexpr int kC = 1, kB = 2;  // uniform numbers, by the order they join
+// Uniform numbers, by the order they join: the build A or C player first, then build B's.
+constexpr int kA = 1, kC = 1, kB = 2;
 
-// Every player of the default field role (no goalie), build C's player at home (-2, 0),
-// build B's at (-4, 2), in the three formations play chooses from.
+// Every player of the default field role (no goalie), the first to join at home (-2, 0),
+// the second at (-4, 2), in the three formations play chooses from.
 std::string Formations() {
   std::string text;
   for (const char* number : {"2", "3", "4"}) {
@@ -85,80 +86,151 @@ int LastSaid(const TeamServer& server, int unum) {
   return last;
 }
 
-// Waits until `speaker` has said something after cycle `after` and `other` has then
-// been silent for 30 cycles: the role has settled.
+// Waits until `speaker` has said something after cycle `after` and `other` has been
+// silent for the last 30 cycles, at least 30 of them after `after`: the role has settled.
 bool WaitSettled(TeamServer& server, int speaker, int other, int after) {
   return WaitCycles(server, 1000, [&] {
-    return LastSaid(server, speaker) > after && LastSaid(server, other) < server.Cycle() - 30;
+    const int cycle = server.Cycle();
+    return cycle > after + 30 && LastSaid(server, speaker) > after && LastSaid(server, other) < cycle - 30;
   });
 }
 
+// The run directory both players start from, and the server with them at their homes,
+// which they beam to before kick-off; `first` joins first.
+struct MixedTeam {
+  TempDir dir;
+  TeamServer server;
+  std::vector<std::future<ProcessResult>> players;
+
+  MixedTeam(const char* first, const char* second) : server(Options()) {
+    WritePlayerFiles(dir);
+    dir.Write("formations.conf", Formations());
+    dir.Write("options.cfg", "sync-mode = 1\n");
+    // Somewhere else than home, so that only the beams bring them there.
+    server.SetStartPose(kTeam, 1, -6, -3, 0);
+    server.SetStartPose(kTeam, 2, -7, -4, 0);
+    players.push_back(StartPlayer(first, server, dir));
+    if (!server.WaitForMembers(1)) return;
+    players.push_back(StartPlayer(second, server, dir));
+  }
+
+  static TeamServer::Options Options() {
+    TeamServer::Options options;
+    options.minCycleS = TeamServer::CYCLE_S;
+    // Each sees the ball wherever its head has turned: no cost is said from an old
+    // sighting of the ball where it lay before.
+    options.viewHalfAngleDeg = 180;
+    return options;
+  }
+
+  // Ends the game and checks how each player ended.
+  void Close() {
+    server.CloseAll();
+    for (auto& player : players) {
+      const ProcessResult result = player.get();
+      EXPECT_EQ(0, result.exitStatus) << result.err;
+    }
+    players.clear();
+  }
+  ~MixedTeam() {
+    if (!players.empty()) Close();
+  }
+};
+
 // Camera to ball centre, times 100: the plain cost.
-float PlainCost(float x, float y, const Vector3D& ball) {
-  return 100 * std::sqrt((ball.x - x) * (ball.x - x) + (ball.y - y) * (ball.y - y) + 0.5f * 0.5f);
+float PlainCost(const Vector2D& from, const Vector3D& ball) {
+  const float dx = ball.x - from.x, dy = ball.y - from.y;
+  return 100 * std::sqrt(dx * dx + dy * dy + 0.5f * 0.5f);
 }
 
-}  // namespace
+// One ball position and who must settle as the ball follower there.
+struct Row {
+  const char* name;
+  Vector3D ball;
+  int follower, other;
+  Vector2D followerHome;
+};
 
-TEST(MixedTeam, BuildBAndBuildCPlayersHearEachOtherAndSettleOneFollower) {
-  TempDir dir;
-  WritePlayerFiles(dir);
-  dir.Write("formations.conf", Formations());
-  dir.Write("options.cfg", "sync-mode = 1\n");
-  TeamServer::Options options;
-  options.minCycleS = TeamServer::CYCLE_S;
-  TeamServer server(options);
-  // Somewhere else than home, so that only the beams bring them there.
-  server.SetStartPose(kTeam, kC, -6, -3, 0);
-  server.SetStartPose(kTeam, kB, -7, -4, 0);
+// Puts the ball at the row's place, in play, and waits until the follower speaks and the
+// other has fallen silent; then, over 60 cycles, the follower says its plain cost in at
+// least every other cycle and the other says nothing.
+void ExpectSettled(TeamServer& server, const Row& row) {
+  SCOPED_TRACE(row.name);
+  server.SetBall(row.ball);
+  server.SetPlayMode("PlayOn");
+  ASSERT_TRUE(WaitSettled(server, row.follower, row.other, server.Cycle()));
+  const int first = server.Cycle();
+  ASSERT_TRUE(server.WaitForCycle(first + 60));
+  const Speech speech = SpeechOf(server, row.follower, first, first + 60);
+  // Its message rides with the answer to the perception it decided on or the next one;
+  // a deciding thread may also miss a perception on a loaded machine.
+  EXPECT_GE(speech.cycles.size(), 30u);
+  EXPECT_TRUE(SpeechOf(server, row.other, first, first + 60).cycles.empty());
+  EXPECT_NEAR(PlainCost(row.followerHome, row.ball), speech.lastCost, 2);
+}
 
-  // Before kick-off each beams to its home once.
-  std::vector<std::future<ProcessResult>> players;
-  players.push_back(StartPlayer(VENDRIK_C_BINARY, server, dir));
-  ASSERT_TRUE(server.WaitForMembers(1));
-  players.push_back(StartPlayer(VENDRIK_B_BINARY, server, dir));
+// Before kick-off each player beams to its home once: the first to (-2, 0), the
+// second to (-4, 2), facing the opponent goal.
+void ExpectBeamedHome(TeamServer& server) {
   ASSERT_TRUE(server.WaitForMembers(2));
   ASSERT_TRUE(WaitCycles(server, 500, [&] { return server.Beams().size() >= 2; }));
   for (const TeamServer::Beamed& b : server.Beams()) {
     SCOPED_TRACE(b.unum);
-    EXPECT_FLOAT_EQ(b.unum == kC ? -2 : -4, b.x);
-    EXPECT_FLOAT_EQ(b.unum == kC ? 0 : 2, b.y);
+    EXPECT_FLOAT_EQ(b.unum == 1 ? -2 : -4, b.x);
+    EXPECT_FLOAT_EQ(b.unum == 1 ? 0 : 2, b.y);
     EXPECT_FLOAT_EQ(0, b.rotationDeg);
-  }
-
-  // The ball just behind build C's player: both take over after their fifth election
-  // cycle; build B's player hears the lower cost and resigns, or never takes over. Had
-  // build C's player added build B's +2 (287), build B's (218) would not have yielded.
-  const Vector3D ball1(-2.5f, 0.5f, 0.04f);
-  server.SetBall(ball1);
-  server.SetPlayMode("PlayOn");
-  ASSERT_TRUE(WaitSettled(server, kC, kB, 0));
-  const int first1 = server.Cycle();
-  ASSERT_TRUE(server.WaitForCycle(first1 + 60));
-  const Speech c1 = SpeechOf(server, kC, first1, first1 + 60);
-  // Its message rides with the answer to the perception it decided on or the next one;
-  // a deciding thread may also miss a perception on a loaded machine.
-  EXPECT_GE(c1.cycles.size(), 30u);
-  EXPECT_TRUE(SpeechOf(server, kB, first1, first1 + 60).cycles.empty());
-  EXPECT_NEAR(PlainCost(-2, 0, ball1), c1.lastCost, 2);
-
-  // The ball moved just ahead of build B's player: hearing a higher cost it takes over,
-  // and build C's player, hearing the lower one, resigns.
-  const Vector3D ball2(-3.5f, 2, 0.04f);
-  server.SetBall(ball2);
-  ASSERT_TRUE(WaitSettled(server, kB, kC, server.Cycle()));
-  const int first2 = server.Cycle();
-  ASSERT_TRUE(server.WaitForCycle(first2 + 60));
-  const Speech b2 = SpeechOf(server, kB, first2, first2 + 60);
-  EXPECT_GE(b2.cycles.size(), 30u);
-  EXPECT_TRUE(SpeechOf(server, kC, first2, first2 + 60).cycles.empty());
-  EXPECT_NEAR(PlainCost(-4, 2, ball2), b2.lastCost, 2);  // behind the ball: no +2
-
-  server.CloseAll();
-  for (auto& player : players) {
-    const ProcessResult result = player.get();
-    EXPECT_EQ(0, result.exitStatus) << result.err;
   }
 }
 
+}  // namespace
+
+#ifdef VENDRIK_C_BINARY
+
+TEST(MixedTeam, BuildBAndBuildCPlayersHearEachOtherAndSettleOneFollower) {
+  MixedTeam team(VENDRIK_C_BINARY, VENDRIK_B_BINARY);
+  ASSERT_NO_FATAL_FAILURE(ExpectBeamedHome(team.server));
+  const Row rows[] = {
+      // Both take over after their fifth election cycle; build B's player hears the
+      // lower cost and resigns, or never takes over. Had build C's player added build
+      // B's +2 (287), build B's (218) would not have yielded.
+      {"the ball just behind build C's player", {-2.5f, 0.5f, 0.04f}, kC, kB, {-2, 0}},
+      // Hearing a higher cost build B's player takes over, and build C's, hearing the
+      // lower one, resigns. Build B's is behind the ball: no +2.
+      {"the ball just ahead of build B's player", {-3.5f, 2, 0.04f}, kB, kC, {-4, 2}},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NO_FATAL_FAILURE(ExpectSettled(team.server, row));
+  }
+  team.Close();
+}
+
 #endif  // VENDRIK_C_BINARY
+
+#ifdef VENDRIK_A_BINARY
+
+TEST(MixedTeam, BuildAAndBuildBPlayersHearEachOtherAndSettleOneFollower) {
+  MixedTeam team(VENDRIK_A_BINARY, VENDRIK_B_BINARY);
+  ASSERT_NO_FATAL_FAILURE(ExpectBeamedHome(team.server));
+  // Build A's player speaks from its first election on while it hears no lower cost;
+  // build B's takes over only after five cycles without one and resigns after five
+  // with one. So in each row the one farther from the ball stays silent only because
+  // it hears the other's cost. Build B's player plays with its head tilted down some 40
+  // degrees and turned some 60 degrees right toward the ball, and must still know that
+  // it stands behind the ball: with its +2 (302) build A's player (206) would not yield.
+  const Row rows[] = {
+      {"the ball nearer build A's player: build B's stays back",
+       {-1.5f, 0.3f, 0.04f}, kA, kB, {-2, 0}},
+      {"the ball near build B's player: it takes over and build A's yields",
+       {-3.6f, 1.2f, 0.04f}, kB, kA, {-4, 2}},
+      {"the ball nearer build A's player again: it follows at once and build B's resigns",
+       {-1.2f, -0.6f, 0.04f}, kA, kB, {-2, 0}},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NO_FATAL_FAILURE(ExpectSettled(team.server, row));
+  }
+  team.Close();
+}
+
+#endif  // VENDRIK_A_BINARY
+
+#endif

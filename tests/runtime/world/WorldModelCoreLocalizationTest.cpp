@@ -109,8 +109,8 @@ TEST(SelfLocalization, EveryRowOfTheLandmarkChoiceFixesThePose) {
       {"near the goal the height does not lengthen the distance", {{-8.2f, 0.4f, 0.54f}, 175, 3, 2, 0, 0},
        {GOAL_LEFT_US, GOAL_RIGHT_US, FLAG_LEFT_US}, "Flags: FLAG_LEFT_US GOAL_LEFT_US GOAL_RIGHT_US"},
   };
-  // Each again with the head tilted down 45 degrees, as the walk holds it: a tilted
-  // camera sees landmarks aside at other bearings and elevations too.
+  // Each again with the head tilted down 45 degrees, about where the walk holds it: a
+  // tilted camera sees landmarks aside at other bearings and elevations too.
   for (const float headPitch : {0.0f, -45.0f}) {
     for (const Case& plain : cases) {
       Case c = plain;
