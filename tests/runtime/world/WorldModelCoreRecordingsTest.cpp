@@ -1,11 +1,15 @@
 #include "runtime/world/WorldModelCore.h"
 
+#include "runtime/link/ParseTree.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SyntheticView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,6 +160,57 @@ TEST(Recordings, OwnPoseFromRealVisionLiesNearTheTruth) {
       // The server's noise leaves up to 10 cm and 0.3 degrees, the head tilted or not.
       EXPECT_LT(positionError, 0.10) << "at (" << x << ", " << y << ")";
       EXPECT_LT(headingError, 0.5) << "heading " << heading;
+    }
+  }
+}
+
+// The synthetic views the other tests are built on show what the server shows: the
+// camera at the head centre, turned by the heading and the neck's yaw, then tilted by the
+// head's pitch. Compared landmark by landmark with the mean of the recorded sightings.
+TEST(Recordings, SyntheticViewsShowWhatTheServerShowsWithTheHeadTurnedAndTilted) {
+  const Recording& recording = kRecordings[1];
+  ASSERT_STREQ("left-head-turned.txt", recording.file);
+  const std::vector<std::string> lines = ReadLines(recording.file);
+  for (const Truth& truth : recording.ranges) {
+    SCOPED_TRACE("lines " + std::to_string(truth.first));
+    TruePose pose;
+    pose.camera = Vector3D(static_cast<float>(truth.x), static_cast<float>(truth.y), 0.54f);
+    pose.headingDeg = static_cast<float>(truth.headingDeg);
+    pose.neckYawDeg = static_cast<float>(truth.neckYawDeg);
+    pose.headPitchDeg = static_cast<float>(truth.headPitchDeg);
+    const SyntheticView view(pose);
+    struct Sum {
+      double distance = 0, theta = 0, phi = 0;
+      int count = 0;
+    };
+    std::map<std::string, Sum> sums;
+    for (int n = truth.first; n <= truth.last; ++n) {
+      ParseTree tree;
+      unsigned position = 0;
+      tree.Parse(lines[n - 1], position);
+      for (const ParseTree::Item& item : tree.items) {
+        if (item.first != "See") continue;
+        for (const ParseTree::Item& seen : item.second->items) {
+          const std::string& name = seen.first;
+          if (name.size() != 3 || (name[0] != 'F' && name[0] != 'G')) continue;
+          const ParseTree& pol = *seen.second->items.at(0).second;
+          Sum& sum = sums[name];
+          sum.distance += std::strtod(pol.items.at(0).first.c_str(), nullptr);
+          sum.theta += std::strtod(pol.items.at(1).first.c_str(), nullptr);
+          sum.phi += std::strtod(pol.items.at(2).first.c_str(), nullptr);
+          ++sum.count;
+        }
+      }
+    }
+    ASSERT_FALSE(sums.empty());
+    for (const auto& [name, sum] : sums) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(20, sum.count);
+      const PolarVector3D expected = view.Polar(view.LandmarkPosition(name));
+      // The server's noise, averaged over 20 sightings, and its calibration offset.
+      EXPECT_NEAR(expected.distance, sum.distance / sum.count, 0.03);
+      EXPECT_NEAR(expected.theta, sum.theta / sum.count, 0.2);
+      EXPECT_NEAR(expected.phi, sum.phi / sum.count, 0.2);
     }
   }
 }
