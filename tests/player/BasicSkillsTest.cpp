@@ -1,4 +1,5 @@
 #include "player/Player.h"
+#include "runtime/body/NaoBot.h"
 
 #include "support/FakeServer.h"
 #include "support/InDirectory.h"
@@ -364,7 +365,10 @@ TEST(OwnIndex, CountsTeamMatesFromZeroAndHasNoFormationBeyondSix) {
 TEST(DribleTo, KicksAScriptedBallAtTheFeetAndReturns) {
   Rig rig;
   rig.plant.SetVisionEvery(1);
-  rig.plant.SetSeen("B", 0.3, 0, -60);  // at the feet, straight ahead
+  // At the feet, straight ahead, as a level head sees it: tilted down as the walk tilts
+  // it, the camera would see that spot far higher in its view.
+  rig.plant.SetLimits(NaoBot::NAO_HEAD_NECK, 0, 0);
+  rig.plant.SetSeen("B", 0.3, 0, -60);
   rig.Start();
   // Until the ball was seen: every perception shows it.
   const std::uint64_t seen = rig.plant.Cycles() + 2;

@@ -2,6 +2,7 @@
 // thread decides, and every request the trajectory player takes is recorded with the
 // gain it plays at.
 #include "player/Player.h"
+#include "runtime/body/NaoBot.h"
 
 #include "support/FakeServer.h"
 #include "support/JointPlant.h"
@@ -49,7 +50,7 @@ class SpiedPlayer : public Player {
 };
 
 // Ball and the right opponent post ("G2R" to a left-side player) seen in every
-// perception, each {distance m, bearing, vertical angle in degrees}.
+// perception, each {distance m, bearing, vertical angle in degrees}, by a level head.
 struct Sighting {
   double distance, bearingDeg, verticalDeg;
 };
@@ -58,6 +59,8 @@ class BallSkillsOnPlant : public ::testing::Test {
  protected:
   void Start(Sighting ball, Sighting post) {
     plant.SetVisionEvery(1);
+    // The head stays level, so that the sightings stay true whatever the head is told.
+    plant.SetLimits(NaoBot::NAO_HEAD_NECK, 0, 0);
     plant.SetSeen("B", ball.distance, ball.bearingDeg, ball.verticalDeg);
     plant.SetSeen("G2R", post.distance, post.bearingDeg, post.verticalDeg);
     const std::filesystem::path saved = std::filesystem::current_path();
