@@ -5,15 +5,17 @@
 #include "support/FakeServer.h"
 #include "support/JointPlant.h"
 #include "support/PlayerOnPlant.h"
+#include "support/SharedLogCapture.h"
 #include "support/SyntheticView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
-#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,14 +35,12 @@ constexpr double kRollPerCycle = 0.04;
 constexpr double kRollFrom = 3.9;
 constexpr double kRollTo = 2.2;
 
-// The dive needs two sightings of the rolling ball at most 0.2 s of server time apart,
-// one per call of the deciding thread; under ThreadSanitizer on a loaded machine the
-// calls fall further apart than that and no kick is seen. These run in the other builds.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kDiveTimingHolds = false;
-#else
-constexpr bool kDiveTimingHolds = true;
-#endif
+// The goalie sees a kick only in two calls whose sightings lie 0.2 s of server time or
+// less apart: the plant is held between the calls, so that each call sees the ball this
+// many cycles (0.2 m) on from the call before, however slow the machine.
+constexpr std::uint64_t kCyclesPerCall = 5;
+// The goalie's trace line as it asks for the dive to its left.
+const char* const kDiveRequest = "going to state : 16";
 
 class PlayOnPlant : public PlayerOnPlant {
  protected:
@@ -96,6 +96,30 @@ class PlayOnPlant : public PlayerOnPlant {
   void LetPerceptionsPass(int count = 3) {
     for (int i = 0; i < count; ++i) player->WM().WaitForNewSense();
   }
+  // Decides, the plant held between the calls, until the dive is asked for; the plant
+  // must be held at kCyclesPerCall from the start. Returns the perceptions sent when the
+  // diving call decided; nullopt after 40 calls without a dive.
+  std::optional<std::uint64_t> DecideUntilTheDive() {
+    for (std::uint64_t call = 1; call <= 40; ++call) {
+      const std::uint64_t held = call * kCyclesPerCall;
+      plant.HoldAt(held);
+      // Every perception sent is announced: the call sees the last one the plant sent.
+      player->WM().WaitForSenseAfter(held - 1);
+      MustReturn([this] { player->Play(); });
+      if (log_.Count(kDiveRequest) > 0) return held;
+    }
+    return std::nullopt;
+  }
+  // Frees the plant once the dive is asked for, as the dive needs its perceptions, then
+  // runs `then` once the dive plays; on a thread of its own, since the deciding thread
+  // is in the dive meanwhile.
+  std::thread WhenDiving(std::function<void()> then) {
+    return std::thread([this, then = std::move(then)] {
+      const bool asked = log_.WaitFor(kDiveRequest);
+      plant.Release();
+      if (asked && player->WaitForPlayed("16@30")) then();
+    });
+  }
   int BeamsSent(const std::string& beam) {
     const std::vector<std::string> frames = server.Frames();
     return static_cast<int>(std::count_if(frames.begin(), frames.end(), [&](const std::string& frame) {
@@ -105,32 +129,27 @@ class PlayOnPlant : public PlayerOnPlant {
 
  private:
   TruePose pose_;
+  SharedLogCapture log_{10};
 };
 
 TEST_F(PlayOnPlant, AGoalScoredDuringADiveStillLeadsToTheBeam) {
-  if (!kDiveTimingHolds) GTEST_SKIP() << "the dive's timing does not hold under ThreadSanitizer";
   See("B", kCrossing);
   RollBallAtTheGoalie();
+  plant.HoldAt(kCyclesPerCall);
   Start();
   // The goal falls while the goalie lies on the ground.
-  std::thread referee([this] {
-    if (player->WaitForPlayed("16@30")) plant.SetPlayMode("Goal_Left");
-  });
-  // Every call sees the ball 0.12 m or more nearer than at the call before: a kick.
-  std::uint64_t diveStart = 0;
-  for (int call = 0; call < 40 && !player->HasPlayed("16@30"); ++call) {
-    diveStart = plant.Cycles();
-    MustReturn([this] { player->Play(); });
-    LetPerceptionsPass();
-  }
+  std::thread referee = WhenDiving([this] { plant.SetPlayMode("Goal_Left"); });
+  // Every call sees the ball 0.2 m nearer than at the call before: a kick.
+  const std::optional<std::uint64_t> diveStart = DecideUntilTheDive();
   referee.join();
+  ASSERT_TRUE(diveStart);
   // One dive and nothing after it.
   const Played played = player->TakePlayed();
   ASSERT_FALSE(played.empty());
   EXPECT_EQ("16@30", played.back());
   EXPECT_EQ(1, std::count(played.begin(), played.end(), "16@30"));
   // The dive rests 2 s of server time after its pose is reached.
-  EXPECT_GE(plant.Cycles() - diveStart, 100u);
+  EXPECT_GE(plant.Cycles() - *diveStart, 100u);
   // The mode acted on is the one remembered, not the goal read after the dive.
   EXPECT_EQ(PLAY_ON, player->lastPlayMode);
 
@@ -146,14 +165,12 @@ TEST_F(PlayOnPlant, AGoalScoredDuringADiveStillLeadsToTheBeam) {
 }
 
 TEST_F(PlayOnPlant, ADiveEndsWhenTheServerGoes) {
-  if (!kDiveTimingHolds) GTEST_SKIP() << "the dive's timing does not hold under ThreadSanitizer";
   See("B", kCrossing);
   RollBallAtTheGoalie();
+  plant.HoldAt(kCyclesPerCall);
   Start();
-  std::thread closer([this] {
-    if (player->WaitForPlayed("16@30")) server.Close();
-  });
-  EXPECT_TRUE(PlayUntil("16@30"));
+  std::thread closer = WhenDiving([this] { server.Close(); });
+  EXPECT_TRUE(DecideUntilTheDive());
   closer.join();
   EXPECT_FALSE(player->WM().running);
 }

@@ -41,8 +41,13 @@ FakeServer::Script JointPlant::Script(bool timed, std::size_t limit) {
 }
 
 std::optional<std::string> JointPlant::NextPerception(const std::vector<std::string>& received, std::size_t limit) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (state_.cycle >= limit) return std::nullopt;
+  if (!holdMoved_.wait_for(lock, HOLD_TIMEOUT, [this] { return !holdAt_ || state_.cycle < *holdAt_; })) {
+    std::fprintf(stderr, "JointPlant: held at %llu perceptions for %lld s; running on\n",
+                 static_cast<unsigned long long>(*holdAt_), static_cast<long long>(HOLD_TIMEOUT.count()));
+    holdAt_.reset();
+  }
   // 1. The effectors take the commands that arrived since the last perception.
   for (const std::string& frame : received) {
     for (const auto& [joint, velocity] : ParseVelocities(frame)) state_.velocity[joint] = velocity;
@@ -161,6 +166,22 @@ void JointPlant::SetStartTime(double seconds) {
 void JointPlant::SetRule(Rule rule) {
   std::lock_guard<std::mutex> lock(mutex_);
   rule_ = std::move(rule);
+}
+
+void JointPlant::HoldAt(std::uint64_t perceptions) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdAt_ = perceptions;
+  }
+  holdMoved_.notify_all();
+}
+
+void JointPlant::Release() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdAt_.reset();
+  }
+  holdMoved_.notify_all();
 }
 
 double JointPlant::Angle(int joint) const {

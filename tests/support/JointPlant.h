@@ -3,6 +3,8 @@
 #include "support/FakeServer.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -26,12 +28,20 @@
 /// once per cycle on the server's thread and may change any of it, for example "ACC
 /// reads a fall until the arms reach the pose".
 ///
+/// A test may hold the plant at a number of perceptions, so that the server's time goes
+/// on only as far as the test lets it, whatever the machine's load: the server's thread
+/// then waits in NextPerception until the hold is moved on or released. Release it before
+/// the server is closed or goes, as the server's thread is needed for that.
+///
 /// Thread-safe: the test thread scripts and reads while the server's thread makes
 /// perceptions; one mutex guards the state.
 class JointPlant {
  public:
   static constexpr int JOINTS = 22;  // numbered as NaoBot::Joint
   static constexpr double CYCLE_S = 0.02;
+  /// How long a hold keeps the server's thread at most: after that the plant runs on
+  /// (and says so), so a test that forgets to move or release it is slow, never stuck.
+  static constexpr std::chrono::seconds HOLD_TIMEOUT{30};
 
   /// What a cycle's rule may read and change.
   struct State {
@@ -66,6 +76,11 @@ class JointPlant {
   /// Server time of the first perception (s).
   void SetStartTime(double seconds);
   void SetRule(Rule rule);
+  /// The plant sends no more than `perceptions` perceptions in all until the hold is
+  /// moved on or released; a number already passed holds it at once.
+  void HoldAt(std::uint64_t perceptions);
+  /// Lets the plant run freely again; wakes a held server's thread at once.
+  void Release();
 
   // Reading; any thread.
   double Angle(int joint) const;
@@ -87,7 +102,9 @@ class JointPlant {
  private:
   std::string PerceptionLocked() const;
 
-  mutable std::mutex mutex_;  // guards every field below
+  std::condition_variable holdMoved_;  // the hold was moved on or released
+  mutable std::mutex mutex_;           // guards every field below
+  std::optional<std::uint64_t> holdAt_;  // no hold when empty
   State state_;
   std::array<double, JOINTS> minDeg_;
   std::array<double, JOINTS> maxDeg_;

@@ -111,6 +111,9 @@ class PlayerOnPlant : public ::testing::Test {
     player->Initialize(false);
   }
   void TearDown() override {
+    // A held plant keeps the server's thread, which the server's end needs; a test that
+    // failed may have left it held.
+    plant.Release();
     // Stops and joins the player's threads before the server goes.
     player.reset();
   }

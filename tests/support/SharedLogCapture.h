@@ -2,6 +2,8 @@
 
 #include "runtime/logging/Logger.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <initializer_list>
 #include <iostream>
 #include <mutex>
@@ -33,22 +35,35 @@ class SharedLogCapture {
     for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
     return count;
   }
+  /// Waits until `text` has been captured; false when it is not within the timeout.
+  bool WaitFor(const std::string& text, double timeoutS = 60) const {
+    std::unique_lock<std::mutex> lock(buffer_.mutex);
+    return buffer_.grown.wait_for(lock, std::chrono::duration<double>(timeoutS),
+                                  [&] { return buffer_.text.find(text) != std::string::npos; });
+  }
 
  private:
   struct Buffer : std::streambuf {
     int_type overflow(int_type c) override {
       if (c != traits_type::eof()) {
-        std::lock_guard<std::mutex> lock(mutex);
-        text.push_back(static_cast<char>(c));
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          text.push_back(static_cast<char>(c));
+        }
+        grown.notify_all();
       }
       return c;
     }
     std::streamsize xsputn(const char* data, std::streamsize count) override {
-      std::lock_guard<std::mutex> lock(mutex);
-      text.append(data, static_cast<std::size_t>(count));
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        text.append(data, static_cast<std::size_t>(count));
+      }
+      grown.notify_all();
       return count;
     }
     mutable std::mutex mutex;  // guards text
+    mutable std::condition_variable grown;
     std::string text;
   };
 

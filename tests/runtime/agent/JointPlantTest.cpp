@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +53,18 @@ TEST(JointPlant, ARuleRunsEveryCycleAndTheLimitEndsTheScript) {
   EXPECT_NE(std::string::npos, plant.NextPerception({}, 3)->find("(a 0.00 0.00 9.81)"));
   EXPECT_NE(std::string::npos, plant.NextPerception({}, 3)->find("(a -9.00 0.00 0.00)"));
   EXPECT_FALSE(plant.NextPerception({}, 3).has_value());
+}
+
+TEST(JointPlant, AHeldPlantSendsNoMoreThanItsCountUntilReleased) {
+  JointPlant plant;
+  plant.HoldAt(1);
+  ASSERT_TRUE(plant.NextPerception({}).has_value());
+  // The server's thread waits at the hold until the test frees the plant.
+  std::thread server([&plant] { plant.NextPerception({}); });
+  EXPECT_EQ(1u, plant.Cycles());
+  plant.Release();
+  server.join();
+  EXPECT_EQ(2u, plant.Cycles());
 }
 
 TEST(JointPlant, OnlyKnownEffectorsWithNumbersAreRead) {
