@@ -8,8 +8,8 @@ Nothing here is part of the programs. Angles are degrees in the robot's joint fr
 server reports them; a trajectory row is played once per 20 ms cycle, and the player drives
 every joint at (row angle + bias - measured angle) x gain / 100 radians per second.
 
-Sign conventions of the simulated Nao as these motions use them (the walk, the turn and the
-falls were checked on the server; the arm and get-up postures are not yet proven):
+Sign conventions of the simulated Nao as these motions use them (the walk, the turn, the
+falls and the get-ups were checked on the server):
 - hip pitch (joints 8, 18) positive swings the thigh forward, knee (9, 19) negative bends it,
   ankle pitch (10, 20) positive tilts the shank forward over the foot; a foot stays parallel
   to the torso's sole plane when ankle = -(hip + knee).
@@ -108,9 +108,14 @@ IDLE = posture(both_hip=IDLE_CROUCH, both_knee=-2 * IDLE_CROUCH, both_ankle=IDLE
 # Lying on the back: legs straight, arms down along the body.
 STRAIGHT = posture(both_sh_pitch=-90, left_sh_roll=5, right_sh_roll=-5)
 
-# Lying on a side: arms up past the head and the hips bent make a body that cannot rest on
-# its side, so it rolls onto its front or back.
-CROSS = posture(both_sh_pitch=90, left_sh_roll=60, right_sh_roll=-60, both_hip=60)
+# Lying on a side: arms up past the head and the legs swung back make a body that cannot rest
+# on its side, and it rolls onto its front. The get-up skill reads the fall state as soon as
+# the posture is reached, while the body is still rolling, and then plays StandFront, so
+# the front is the side to end on. On the server, after either dive: with the hips bent 60
+# it rolled onto its back (StandFront then failed and the next try, StandBack, stood it up
+# about 9 s later); with the arms at 120 and the hips between -25 and -10 it rolled onto its
+# front; with the arms at 90 only from -20 on.
+CROSS = posture(both_sh_pitch=120, left_sh_roll=60, right_sh_roll=-60, both_hip=-20)
 
 # Goalie dive to the right: both legs swing to the robot's left under the body, so the torso
 # drops to the right, and the right arm goes up past the head, so the robot lies flat on its
@@ -276,34 +281,79 @@ def kick_start():
                             (weight_left, 15), (IDLE, 35)])
 
 
-def stand_front():
-    """From lying face down (in Idle) to standing: arms push the chest up, the legs come in
-    under the body, and the body rises over the feet."""
-    push = posture(both_sh_pitch=0, left_sh_roll=10, right_sh_roll=-10,
-                   both_hip=25, both_knee=-50, both_ankle=25)
-    tuck = posture(both_sh_pitch=0, left_sh_roll=10, right_sh_roll=-10,
-                   both_hip=100, both_knee=-130, both_ankle=60)
-    squat = posture(both_sh_pitch=-60, left_sh_roll=10, right_sh_roll=-10,
-                    both_hip=100, both_knee=-130, both_ankle=70)
+# Getting up from the front (StandFront; StandBack ends the same way). Arms forward of the
+# head push the chest up; the legs fold under the hips with the hip yaw-pitch joints opened
+# (knees apart), which brings the feet further forward than the hip pitch's 100 degrees
+# alone; the arms then swing back so that the body settles onto the feet in a deep squat,
+# the hip yaw-pitch closes part way, and the body rises slowly to the stance. Found by trial
+# on the server at gain 15: the hip yaw-pitch opened between 50 and 70 degrees in the fold
+# and between 20 and 30 in the squat, the arms between -20 and -45, all stood up; closed to
+# 40 in the squat it fell forward again.
+STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=60.0,
+                   t_arms=25, t_push=40, t_tuck=50, t_hold=30, t_back=10, t_squat=30,
+                   t_rise=60)
+
+# Getting up from the back: the hips bend and the arms push behind the back, so the robot
+# sits up; the legs fold in with the hip yaw-pitch fully open, which leans the sitting body
+# forward over the feet, and the arms swing up past the head, so it tips forward onto its
+# front with the arms ahead; from there it gets up as from the front. Found by trial on the
+# server: with the hip yaw-pitch at 60 degrees the body stays sitting and rocks back.
+STAND_BACK = dict(sit_hip=90.0, fold_yaw=-90.0, over_arm=90.0,
+                  t_sit=20, t_fold=40, t_hold=20, t_over=20, t_down=30)
+
+FRONT_ARMS = dict(left_sh_roll=10, right_sh_roll=-10)
+
+
+def _front_tuck(arm):
+    """On hands and feet: the arms at `arm`, the legs folded under the hips."""
+    return posture(both_sh_pitch=arm, **FRONT_ARMS, both_hip=100, both_knee=-130,
+                   both_ankle=75, both_hip_yaw=STAND_FRONT["tuck_yaw"])
+
+
+def _from_hands_to_standing():
+    """Key frames from pushed up on the hands with the legs folded (`_front_tuck(0)`) to
+    standing in the stance."""
+    F = STAND_FRONT
+    t = {k: int(v) for k, v in F.items() if k.startswith("t_")}
+    tuck = _front_tuck(0)
+    back = _front_tuck(F["squat_arm"])
+    squat = posture(both_sh_pitch=F["squat_arm"], **FRONT_ARMS, both_hip=100, both_knee=-130,
+                    both_ankle=75, both_hip_yaw=F["squat_yaw"])
     rise = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12,
-                   both_hip=60, both_knee=-100, both_ankle=50)
-    return keyframes(IDLE, [(push, 40), (tuck, 60), (squat, 40), (rise, 60), (IDLE, 60),
-                            (IDLE, 20)])
+                   both_hip=F["rise_hip"], both_knee=-100, both_ankle=50)
+    return [(tuck, t["t_hold"]), (back, t["t_back"]), (squat, t["t_squat"]),
+            (squat, t["t_hold"]), (rise, t["t_rise"]), (IDLE, t["t_rise"]), (IDLE, 20)]
+
+
+def stand_front():
+    """From lying face down (in Idle) to standing. The arms go out sideways along the ground,
+    turn and come in again above the head: swung down through the ground from along the body
+    they would lift the hips and press the head down, while from above the head they lift
+    the chest."""
+    F = STAND_FRONT
+    t = {k: int(v) for k, v in F.items() if k.startswith("t_")}
+    legs = dict(both_hip=IDLE_CROUCH, both_knee=-2 * IDLE_CROUCH, both_ankle=IDLE_CROUCH)
+    spread = posture(both_sh_pitch=-90, left_sh_roll=90, right_sh_roll=-90, **legs)
+    turned = posture(both_sh_pitch=90, left_sh_roll=90, right_sh_roll=-90, **legs)
+    ahead = posture(both_sh_pitch=90, **FRONT_ARMS, **legs)
+    push = posture(both_sh_pitch=0, **FRONT_ARMS, **legs)
+    return keyframes(IDLE, [(spread, t["t_arms"]), (turned, t["t_arms"]), (ahead, t["t_arms"]),
+                            (push, t["t_push"]), (_front_tuck(0), t["t_tuck"])]
+                     + _from_hands_to_standing())
 
 
 def stand_back():
-    """From lying on the back (in Straight) to standing: the arms push the torso up to
-    sitting, the legs fold in, the body leans over the feet and rises."""
-    prop = posture(both_sh_pitch=-120, left_sh_roll=10, right_sh_roll=-10,
-                   both_hip=60, both_knee=-30)
-    sit = posture(both_sh_pitch=-120, left_sh_roll=10, right_sh_roll=-10,
-                  both_hip=100, both_knee=-130, both_ankle=45)
-    over = posture(both_sh_pitch=0, left_sh_roll=10, right_sh_roll=-10,
-                   both_hip=100, both_knee=-130, both_ankle=75)
-    rise = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12,
-                   both_hip=60, both_knee=-100, both_ankle=50)
-    return keyframes(STRAIGHT, [(prop, 40), (sit, 50), (over, 40), (rise, 60), (IDLE, 60),
-                                (IDLE, 20)])
+    """From lying on the back (in Straight) to standing, by way of the front."""
+    B = STAND_BACK
+    t = {k: int(v) for k, v in B.items() if k.startswith("t_")}
+    sit = posture(both_sh_pitch=-120, **FRONT_ARMS, both_hip=B["sit_hip"])
+    fold = posture(both_sh_pitch=-120, **FRONT_ARMS, both_hip=100, both_knee=-130,
+                   both_ankle=75, both_hip_yaw=B["fold_yaw"])
+    over = posture(both_sh_pitch=B["over_arm"], **FRONT_ARMS, both_hip=100, both_knee=-130,
+                   both_ankle=75, both_hip_yaw=B["fold_yaw"])
+    return keyframes(STRAIGHT, [(sit, t["t_sit"]), (fold, t["t_fold"]), (fold, t["t_hold"]),
+                                (over, t["t_over"]), (over, t["t_hold"]),
+                                (_front_tuck(0), t["t_down"])] + _from_hands_to_standing())
 
 
 # ---------------------------------------------------------------------------------------

@@ -190,17 +190,20 @@ def dive(robot, trainer, name, side):
     moved = side * left
     start = robot.steps
     up = False
+    up_s = float("inf")
     while (robot.steps - start) * 0.02 < 30:
         robot.get_up_if_needed()
         robot.cycle()
         if robot.upright():
+            since = (robot.steps - start) * 0.02
             robot.wait(2.0)
             if robot.upright():
                 up = True
+                up_s = since
                 break
     ok = took is not None and took <= 2 and moved >= 0.3 and up
     return ok, {"posture_s": took if took is not None else float("inf"), "side_m": moved,
-                "up": up}
+                "up": up, "up_s": up_s}
 
 
 def scenario_diveright(robot, trainer):
