@@ -5,21 +5,18 @@
 #include "support/InDirectory.h"
 #include "support/JointPlant.h"
 #include "support/LogCapture.h"
+#include "support/MustReturn.h"
 #include "support/PlayerFiles.h"
+#include "support/PlayerOnPlant.h"
 #include "support/ProcessRunner.h"
+#include "support/SpiedPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <functional>
 #include <filesystem>
-#include <future>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,8 +29,6 @@
 
 namespace {
 
-using Played = std::vector<std::string>;  // "type@gain"
-
 const std::string kRunDirectory = std::string(VENDRIK_SOURCE_DIR) + "/run";
 
 // Trajectory types of the action-name table.
@@ -42,80 +37,6 @@ constexpr int KICK_RIGHT = 5;
 constexpr int STAND_BACK = 8;
 constexpr int CROSS = 14;
 constexpr int ADDED = 18;
-
-class SpiedPlayer : public Player {
- public:
-  using OnPlay = std::function<void(const std::string& entry)>;
-
-  SpiedPlayer() : Player("Kestrelvane-Vendrik") {
-    syncMode = true;  // the plant steps once per "(syn)"
-    trajectorySystem->SetPlayObserver([this](const TrajectoryActionSystem::Action& a) {
-      std::ostringstream entry;
-      entry << a.type << "@" << a.gain;
-      OnPlay hook;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        played_.push_back(entry.str());
-        hook = onPlay_;
-      }
-      changed_.notify_all();
-      if (hook) hook(entry.str());
-    });
-  }
-  // The action thread calls the observer, which uses this class's members: it must end
-  // before they go, not in the base class's destructor after them.
-  ~SpiedPlayer() override {
-    Stop();
-    Finalize();
-  }
-  SpiedPlayer(const SpiedPlayer&) = delete;
-  SpiedPlayer& operator=(const SpiedPlayer&) = delete;
-
-  Played TakePlayed() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Played taken;
-    taken.swap(played_);
-    return taken;
-  }
-  /// Waits until `entry` was played since the last TakePlayed; false after 60 s.
-  bool WaitPlayed(const std::string& entry) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
-      return std::find(played_.begin(), played_.end(), entry) != played_.end();
-    });
-  }
-  /// Runs on the action thread after each request the trajectory player takes.
-  void SetOnPlay(OnPlay hook) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    onPlay_ = std::move(hook);
-  }
-  /// The commands given since the last call; for a player whose threads do not run.
-  std::string TakeCommands() {
-    const std::string text = commandStream.str();
-    commandStream.str("");
-    return text;
-  }
-  using BasePlayer::formations;
-  using BasePlayer::trajectorySystem;
-  using Player::targetReached;
-
- private:
-  std::mutex mutex_;  // guards played_ and onPlay_
-  std::condition_variable changed_;
-  Played played_;
-  OnPlay onPlay_;
-};
-
-// A skill that does not return within a minute cannot be joined, so the suite ends
-// there rather than hang.
-template <class Skill>
-void MustReturn(Skill skill) {
-  std::future<void> done = std::async(std::launch::async, skill);
-  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    ADD_FAILURE() << "the skill did not return";
-    std::abort();
-  }
-}
 
 // One player on its own joint plant, as SkillsOnPlant below, for tables whose every
 // case needs a fresh robot. The plant answers each "(syn)" at once; it sends two
@@ -158,28 +79,8 @@ class RunDirectoryWith {
   TempDir dir_;
 };
 
-// A player built from a run directory, connected to a fake server that plays the joint
-// plant, with its perception and action threads running.
-class SkillsOnPlant : public ::testing::Test {
- protected:
-  void Start(const std::string& directory = kRunDirectory) {
-    {
-      InDirectory in(directory);
-      player = std::make_unique<SpiedPlayer>();
-    }
-    player->Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
-    ASSERT_TRUE(server.WaitForConnection());
-    ASSERT_TRUE(server.Play(plant.Script(true)));  // timed: the init message carries no (syn)
-    player->Initialize(false);
-  }
-  void TearDown() override {
-    // Stops and joins the player's threads before the server goes.
-    player.reset();
-  }
-  JointPlant plant;  // outlives the server, whose thread plays it
-  FakeServer server;
-  std::unique_ptr<SpiedPlayer> player;
-};
+// A player on the joint plant, its threads running, the test's thread deciding.
+class SkillsOnPlant : public PlayerOnPlant {};
 
 TEST_F(SkillsOnPlant, AKickTakesItsPosesAroundItAndEachPlaysAtItsGain) {
   Start();
@@ -388,7 +289,7 @@ TEST(RunTrajectoryOnce, AServerThatClosesDuringAKickEndsTheSkill) {
   rig.Start();
   MustReturn([&] {
     std::thread closer([&] {
-      EXPECT_TRUE(rig.player->WaitPlayed("5@100"));
+      EXPECT_TRUE(rig.player->WaitForPlayed("5@100"));
       rig.server.Close();
     });
     rig.player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(KICK_RIGHT), 100, true);
@@ -436,7 +337,7 @@ TEST(RunTrajectoryOnce, ManyStartKickAndStopCyclesEndEveryTime) {
     const std::string stopAt = cycle % 2 == 0 ? "11@10" : "5@100";
     MustReturn([&] {
       std::thread stopper([&] {
-        EXPECT_TRUE(rig.player->WaitPlayed(stopAt));
+        EXPECT_TRUE(rig.player->WaitForPlayed(stopAt));
         rig.player->Stop();
       });
       rig.player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(KICK_RIGHT), 100, true);

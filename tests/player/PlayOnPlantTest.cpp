@@ -4,6 +4,7 @@
 
 #include "support/FakeServer.h"
 #include "support/JointPlant.h"
+#include "support/MustReturn.h"
 #include "support/PlayerOnPlant.h"
 #include "support/SharedLogCapture.h"
 #include "support/SyntheticView.h"

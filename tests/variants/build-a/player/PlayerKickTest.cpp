@@ -6,48 +6,19 @@
 
 #include "support/FakeServer.h"
 #include "support/JointPlant.h"
+#include "support/MustReturn.h"
 #include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
+#include "support/SpiedPlayer.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Played = std::vector<std::string>;  // "type@gain"
-
-class SpiedPlayer : public Player {
- public:
-  SpiedPlayer() : Player("Kestrelvane-Vendrik") {
-    syncMode = true;  // the plant steps once per "(syn)"
-    trajectorySystem->SetPlayObserver([this](const TrajectoryActionSystem::Action& a) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      std::ostringstream entry;
-      entry << a.type << "@" << a.gain;
-      played_.push_back(entry.str());
-    });
-  }
-  Played TakePlayed() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Played taken;
-    taken.swap(played_);
-    return taken;
-  }
-
- private:
-  std::mutex mutex_;  // guards played_
-  Played played_;
-};
 
 // Ball and the right opponent post ("G2R" to a left-side player) seen in every
 // perception, each {distance m, bearing, vertical angle in degrees}, by a level head.
@@ -79,14 +50,6 @@ class BallSkillsOnPlant : public ::testing::Test {
     while (player->WM().SenseCount() < mark + 3) player->WM().WaitForNewSense();
   }
   void TearDown() override { player.reset(); }
-  // A skill that does not return within a minute cannot be joined: end the suite.
-  void MustReturn(const std::function<void()>& skill) {
-    std::future<void> done = std::async(std::launch::async, skill);
-    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-      ADD_FAILURE() << "the skill did not return";
-      std::abort();
-    }
-  }
 
   TempDir dir_;
   JointPlant plant;  // outlives the server, whose thread plays it
