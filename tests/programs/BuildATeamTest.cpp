@@ -3,13 +3,13 @@
 // cost, whichever build said it.
 #include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
+#include "support/TeamPrograms.h"
 #include "support/TeamServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -18,25 +18,6 @@
 namespace {
 
 constexpr const char* kTeam = "Kestrelvane-Vendrik";
-
-std::future<ProcessResult> StartPlayer(const char* binary, const TeamServer& server, const TempDir& dir) {
-  const std::vector<std::string> args = {"--host", "127.0.0.1", "--port", std::to_string(server.Port()),
-                                         "--teamname", kTeam};
-  return std::async(std::launch::async, [binary, args, workDir = dir.Path()] {
-    return RunProcess(binary, args, workDir, 600);
-  });
-}
-
-// Waits, cycle by cycle, until `done` holds; false after `cycles` cycles.
-template <class Done>
-bool WaitCycles(TeamServer& server, int cycles, Done done) {
-  const int end = server.Cycle() + cycles;
-  for (int c = server.Cycle(); c <= end; ++c) {
-    if (done()) return true;
-    if (!server.WaitForCycle(c + 1)) return false;
-  }
-  return done();
-}
 
 std::vector<TeamServer::Said> SaysOf(const TeamServer& server, int unum) {
   std::vector<TeamServer::Said> says;
@@ -59,11 +40,12 @@ TEST(BuildAInAGame, BeamsHomeAnnouncesItsDistanceAndYieldsToALowerCost) {
   TeamServer server(options);
   // Uniform number 1 has home (-8, 0); it starts 3 m from the ball.
   server.SetStartPose(kTeam, 1, -8, -2, 0);
-  std::future<ProcessResult> player = StartPlayer(VENDRIK_A_BINARY, server, dir);
+  TeamPrograms team(server, dir, kTeam);
+  team.Start(VENDRIK_A_BINARY);
   ASSERT_TRUE(server.WaitForMembers(1));
 
   // Before kick-off: one beam home.
-  ASSERT_TRUE(WaitCycles(server, 500, [&] { return !server.Beams().empty(); }));
+  ASSERT_TRUE(server.WaitCycles(500, [&] { return !server.Beams().empty(); }));
   ASSERT_TRUE(server.WaitForCycle(server.Cycle() + 20));
   ASSERT_EQ(1u, server.Beams().size());
   EXPECT_FLOAT_EQ(-8, server.Beams()[0].x);
@@ -72,7 +54,7 @@ TEST(BuildAInAGame, BeamsHomeAnnouncesItsDistanceAndYieldsToALowerCost) {
 
   // In play, alone: it says its plain distance from the ball every cycle from the first.
   server.SetPlayMode("PlayOn");
-  ASSERT_TRUE(WaitCycles(server, 500, [&] { return SaysOf(server, 1).size() >= 20; }));
+  ASSERT_TRUE(server.WaitCycles(500, [&] { return SaysOf(server, 1).size() >= 20; }));
   for (const TeamServer::Said& s : SaysOf(server, 1)) {
     ASSERT_EQ("`1", s.text.substr(0, 2));
     // The camera 0.5 m over home (-8, 0), the ball at (-5, -2): 3.64 m, or less once
@@ -88,9 +70,7 @@ TEST(BuildAInAGame, BeamsHomeAnnouncesItsDistanceAndYieldsToALowerCost) {
   ASSERT_TRUE(server.WaitForCycle(added + 60));
   for (const TeamServer::Said& s : SaysOf(server, 1)) EXPECT_LE(s.cycle, added + 4) << s.text;
 
-  server.CloseAll();
-  const ProcessResult result = player.get();
-  EXPECT_EQ(0, result.exitStatus) << result.err;
+  for (const ProcessResult& result : team.Finish()) EXPECT_EQ(0, result.exitStatus) << result.err;
 }
 
 #endif

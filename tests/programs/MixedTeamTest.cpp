@@ -6,13 +6,13 @@
 
 #include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
+#include "support/TeamPrograms.h"
 #include "support/TeamServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,25 +40,6 @@ std::string Formations() {
             "0 0 0 0 0 0 0 0 0\n";
   }
   return text;
-}
-
-std::future<ProcessResult> StartPlayer(const char* binary, const TeamServer& server, const TempDir& dir) {
-  const std::vector<std::string> args = {"--host", "127.0.0.1", "--port", std::to_string(server.Port()),
-                                         "--teamname", kTeam};
-  return std::async(std::launch::async, [binary, args, workDir = dir.Path()] {
-    return RunProcess(binary, args, workDir, 600);
-  });
-}
-
-// Waits cycle by cycle until `done` holds; false after `cycles` cycles.
-template <class Done>
-bool WaitCycles(TeamServer& server, int cycles, Done done) {
-  const int end = server.Cycle() + cycles;
-  for (int c = server.Cycle(); c <= end; ++c) {
-    if (done()) return true;
-    if (!server.WaitForCycle(c + 1)) return false;
-  }
-  return done();
 }
 
 // The cycles in [first, last] in which player `unum` spoke (a deciding thread that ran
@@ -89,7 +70,7 @@ int LastSaid(const TeamServer& server, int unum) {
 // Waits until `speaker` has said something after cycle `after` and `other` has been
 // silent for the last 30 cycles, at least 30 of them after `after`: the role has settled.
 bool WaitSettled(TeamServer& server, int speaker, int other, int after) {
-  return WaitCycles(server, 1000, [&] {
+  return server.WaitCycles(1000, [&] {
     const int cycle = server.Cycle();
     return cycle > after + 30 && LastSaid(server, speaker) > after && LastSaid(server, other) < cycle - 30;
   });
@@ -100,18 +81,19 @@ bool WaitSettled(TeamServer& server, int speaker, int other, int after) {
 struct MixedTeam {
   TempDir dir;
   TeamServer server;
-  std::vector<std::future<ProcessResult>> players;
+  TeamPrograms players;
+  bool closed = false;
 
-  MixedTeam(const char* first, const char* second) : server(Options()) {
+  MixedTeam(const char* first, const char* second) : server(Options()), players(server, dir, kTeam) {
     WritePlayerFiles(dir);
     dir.Write("formations.conf", Formations());
     dir.Write("options.cfg", "sync-mode = 1\n");
     // Somewhere else than home, so that only the beams bring them there.
     server.SetStartPose(kTeam, 1, -6, -3, 0);
     server.SetStartPose(kTeam, 2, -7, -4, 0);
-    players.push_back(StartPlayer(first, server, dir));
+    players.Start(first);
     if (!server.WaitForMembers(1)) return;
-    players.push_back(StartPlayer(second, server, dir));
+    players.Start(second);
   }
 
   static TeamServer::Options Options() {
@@ -125,15 +107,11 @@ struct MixedTeam {
 
   // Ends the game and checks how each player ended.
   void Close() {
-    server.CloseAll();
-    for (auto& player : players) {
-      const ProcessResult result = player.get();
-      EXPECT_EQ(0, result.exitStatus) << result.err;
-    }
-    players.clear();
+    closed = true;
+    for (const ProcessResult& result : players.Finish()) EXPECT_EQ(0, result.exitStatus) << result.err;
   }
   ~MixedTeam() {
-    if (!players.empty()) Close();
+    if (!closed) Close();
   }
 };
 
@@ -173,7 +151,7 @@ void ExpectSettled(TeamServer& server, const Row& row) {
 // second to (-4, 2), facing the opponent goal.
 void ExpectBeamedHome(TeamServer& server) {
   ASSERT_TRUE(server.WaitForMembers(2));
-  ASSERT_TRUE(WaitCycles(server, 500, [&] { return server.Beams().size() >= 2; }));
+  ASSERT_TRUE(server.WaitCycles(500, [&] { return server.Beams().size() >= 2; }));
   for (const TeamServer::Beamed& b : server.Beams()) {
     SCOPED_TRACE(b.unum);
     EXPECT_FLOAT_EQ(b.unum == 1 ? -2 : -4, b.x);

@@ -2,6 +2,7 @@
 // the real one does: one ball follower, undisturbed by an opponent's messages, and the
 // whole team beamed home before kick-off and after a goal.
 #include "support/ProcessRunner.h"
+#include "support/TeamPrograms.h"
 #include "support/TeamServer.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -47,25 +47,6 @@ void WriteRunDirectory(const TempDir& dir) {
   dir.Write("Actions/data/datafiles.list", "");
 }
 
-std::future<ProcessResult> StartPlayer(const TeamServer& server, const TempDir& dir) {
-  const std::vector<std::string> args = {"--host", "127.0.0.1", "--port", std::to_string(server.Port()),
-                                         "--teamname", kTeam};
-  return std::async(std::launch::async, [args, workDir = dir.Path()] {
-    return RunProcess(VENDRIK_B_BINARY, args, workDir, 600);
-  });
-}
-
-// Waits, cycle by cycle, until `done` holds; false after `cycles` cycles.
-template <class Done>
-bool WaitCycles(TeamServer& server, int cycles, Done done) {
-  const int end = server.Cycle() + cycles;
-  for (int c = server.Cycle(); c <= end; ++c) {
-    if (done()) return true;
-    if (!server.WaitForCycle(c + 1)) return false;
-  }
-  return done();
-}
-
 std::vector<TeamServer::Beamed> BeamsOf(const TeamServer& server, int unum) {
   std::vector<TeamServer::Beamed> beams;
   for (const TeamServer::Beamed& b : server.Beams()) {
@@ -87,7 +68,7 @@ TEST(TeamPlay, ThreePlayersElectOneFollowerAndBeamHomeTogether) {
   // An opponent beside the ball that claims a far lower cost than any of ours.
   server.AddSpeaker("Rival", Vector3D(0.3f, 0, 0.54f), "`11");
 
-  std::vector<std::future<ProcessResult>> players;
+  TeamPrograms players(server, dir, kTeam);
   const auto saysOf = [&server](int unum) {
     int count = 0;
     for (const TeamServer::Said& s : server.Says()) count += s.unum == unum;
@@ -95,16 +76,16 @@ TEST(TeamPlay, ThreePlayersElectOneFollowerAndBeamHomeTogether) {
   };
   // Started one after another: the goalie, then the field player nearest the ball, which
   // takes over once nothing better is heard, then the farther one, which hears it.
-  players.push_back(StartPlayer(server, dir));
+  players.Start(VENDRIK_B_BINARY);
   ASSERT_TRUE(server.WaitForMembers(1));
-  players.push_back(StartPlayer(server, dir));
+  players.Start(VENDRIK_B_BINARY);
   ASSERT_TRUE(server.WaitForMembers(2));
   const int secondJoined = server.Members()[1].initCycle;
-  ASSERT_TRUE(WaitCycles(server, 500, [&] { return saysOf(2) > 0; }));
+  ASSERT_TRUE(server.WaitCycles(500, [&] { return saysOf(2) > 0; }));
   const int takeOver = server.Says().front().cycle;
   // Five cycles of two election steps, then the take-over at the first step of the sixth.
   EXPECT_GE(takeOver, secondJoined + 6);
-  players.push_back(StartPlayer(server, dir));
+  players.Start(VENDRIK_B_BINARY);
   ASSERT_TRUE(server.WaitForMembers(3));
   const int thirdJoined = server.Members()[2].initCycle;
   ASSERT_TRUE(server.WaitForCycle(thirdJoined + 110));
@@ -132,7 +113,7 @@ TEST(TeamPlay, ThreePlayersElectOneFollowerAndBeamHomeTogether) {
     SCOPED_TRACE(mode);
     const std::size_t before = server.Beams().size();
     server.SetPlayMode(mode);
-    ASSERT_TRUE(WaitCycles(server, 500, [&] { return server.Beams().size() >= before + 3; }));
+    ASSERT_TRUE(server.WaitCycles(500, [&] { return server.Beams().size() >= before + 3; }));
     ASSERT_TRUE(server.WaitForCycle(server.Cycle() + 50));
     EXPECT_EQ(before + 3, server.Beams().size());
     server.SetPlayMode("PlayOn");
@@ -149,9 +130,5 @@ TEST(TeamPlay, ThreePlayersElectOneFollowerAndBeamHomeTogether) {
     }
   }
 
-  server.CloseAll();
-  for (auto& player : players) {
-    const ProcessResult result = player.get();
-    EXPECT_EQ(0, result.exitStatus) << result.err;
-  }
+  for (const ProcessResult& result : players.Finish()) EXPECT_EQ(0, result.exitStatus) << result.err;
 }

@@ -125,6 +125,17 @@ class TeamServer {
   bool WaitForMembers(std::size_t count, double timeoutS = DEFAULT_TIMEOUT_S);
   /// Waits until every client has closed its connection.
   bool WaitForAllClosed(double timeoutS = DEFAULT_TIMEOUT_S);
+  /// Waits, cycle by cycle, until `done` holds; false when it does not within `cycles`
+  /// more cycles. `done` is called without the lock, so it may ask the server.
+  template <class Done>
+  bool WaitCycles(int cycles, Done done) {
+    const int end = Cycle() + cycles;
+    for (int c = Cycle(); c <= end; ++c) {
+      if (done()) return true;
+      if (!WaitForCycle(c + 1)) return false;
+    }
+    return done();
+  }
   std::vector<Member> Members() const;
   std::vector<Said> Says() const;
   std::vector<Beamed> Beams() const;
