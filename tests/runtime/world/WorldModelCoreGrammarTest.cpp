@@ -36,44 +36,50 @@ std::size_t Warnings(const LogCapture& log) {
 }  // namespace
 
 TEST(PerceptionGrammar, PlayModeNamesMapByTheSideWePlayOn) {
+  // The server names a side's mode after the side (left or right); ours is the one named
+  // after the side we play on, whatever the spelling of the name.
   struct Case {
-    const char* name;
-    PlayModeType left;
-    PlayModeType right;
+    const char* leftName;
+    const char* rightName;
+    PlayModeType ours;
+    PlayModeType theirs;
   };
-  const Case cases[] = {
-      {"BeforeKickOff", BEFORE_KICK_OFF, BEFORE_KICK_OFF},
-      {"PlayOn", PLAY_ON, PLAY_ON},
-      {"GameOver", GAME_OVER, GAME_OVER},
-      {"unknown", PLAY_MODE_UNKNOWN, PLAY_MODE_UNKNOWN},
-      {"KickOff_Left", KICK_OFF_US, KICK_OFF_THEM},
-      {"KickOff_Right", KICK_OFF_THEM, KICK_OFF_US},
-      {"KickIn_Left", KICK_IN_US, KICK_IN_THEM},
-      {"KickIn_Right", KICK_IN_THEM, KICK_IN_US},
-      {"corner_kick_left", CORNER_KICK_US, CORNER_KICK_THEM},
-      {"corner_kick_right", CORNER_KICK_THEM, CORNER_KICK_US},
-      {"goal_kick_left", GOAL_KICK_US, GOAL_KICK_THEM},
-      {"goal_kick_right", GOAL_KICK_THEM, GOAL_KICK_US},
-      {"offside_left", OFFSIDE_US, OFFSIDE_THEM},
-      {"offside_right", OFFSIDE_THEM, OFFSIDE_US},
-      {"Goal_Left", GOAL_SCORED_US, GOAL_SCORED_THEM},
-      {"Goal_Right", GOAL_SCORED_THEM, GOAL_SCORED_US},
-      {"free_kick_left", FREE_KICK_US, FREE_KICK_THEM},
-      {"free_kick_right", FREE_KICK_THEM, FREE_KICK_US},
+  const Case sided[] = {
+      {"KickOff_Left", "KickOff_Right", KICK_OFF_US, KICK_OFF_THEM},
+      {"KickIn_Left", "KickIn_Right", KICK_IN_US, KICK_IN_THEM},
+      {"corner_kick_left", "corner_kick_right", CORNER_KICK_US, CORNER_KICK_THEM},
+      {"goal_kick_left", "goal_kick_right", GOAL_KICK_US, GOAL_KICK_THEM},
+      {"offside_left", "offside_right", OFFSIDE_US, OFFSIDE_THEM},
+      {"Goal_Left", "Goal_Right", GOAL_SCORED_US, GOAL_SCORED_THEM},
+      {"free_kick_left", "free_kick_right", FREE_KICK_US, FREE_KICK_THEM},
+  };
+  const struct {
+    const char* name;
+    PlayModeType mode;
+  } unsided[] = {
+      {"BeforeKickOff", BEFORE_KICK_OFF},
+      {"PlayOn", PLAY_ON},
+      {"GameOver", GAME_OVER},
+      {"unknown", PLAY_MODE_UNKNOWN},
   };
   Model right;
   Model left;
   left.HandlePerception("(GS (team left))");
   EXPECT_EQ(18u, right.playModeMap.size());
   EXPECT_EQ(18u, left.playModeMap.size());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string message = std::string("(GS (pm ") + c.name + "))";
+  const auto expectModes = [&left, &right](const std::string& name, PlayModeType onLeft, PlayModeType onRight) {
+    SCOPED_TRACE(name);
+    const std::string message = "(GS (pm " + name + "))";
     left.HandlePerception(message);
     right.HandlePerception(message);
-    EXPECT_EQ(c.left, left.playMode);
-    EXPECT_EQ(c.right, right.playMode);
+    EXPECT_EQ(onLeft, left.playMode);
+    EXPECT_EQ(onRight, right.playMode);
+  };
+  for (const Case& c : sided) {
+    expectModes(c.leftName, c.ours, c.theirs);
+    expectModes(c.rightName, c.theirs, c.ours);
   }
+  for (const auto& c : unsided) expectModes(c.name, c.mode, c.mode);
 }
 
 TEST(PerceptionGrammar, ObjectNamesMapByTheSideWePlayOn) {
