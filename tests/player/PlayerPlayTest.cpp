@@ -2,6 +2,7 @@
 // the election as play runs it, and the goalie.
 #include "player/Player.h"
 
+#include "support/GoalieDiveCases.h"
 #include "support/LogCapture.h"
 #include "support/SyntheticView.h"
 #include "support/TestPlayer.h"
@@ -173,33 +174,14 @@ TEST(Play, TheGoalieNeverRunsForFollowerAndSaysNothing) {
 }
 
 TEST(Goalie, DivesToTheSideTheKickedBallCrosses) {
-  // The goalie at (-8.5, 0) facing the field; the ball comes from 3.2 m to 3 m ahead on a
-  // path that crosses its lateral line at `offset` (positive to its right).
-  const struct {
-    const char* name;
-    float offset;
-    float ballX;  // where the ball is seen last
-    const char* dive;  // "going to state : " type, or none
-  } cases[] = {
-      {"right", 0.5f, -5.5f, "15"},
-      {"left", -0.5f, -5.5f, "16"},
-      {"too near the middle", 0.1f, -5.5f, nullptr},
-      {"ball already at the goal area", 0.5f, -8.2f, nullptr},
-  };
-  for (const auto& c : cases) {
+  for (const GoalieDiveCase& c : kGoalieDiveCases) {
     SCOPED_TRACE(c.name);
     LogCapture log({10});
     Scene scene(1, Vector3D(-8.5f, 0, 0.54f));
-    // Moving toward the goalie, from 0.2 m farther along the path.
-    const Vector3D last(c.ballX, 0, 0.04f);
-    const double distance = c.ballX + 8.5;
-    const double heading = std::atan2(c.offset, distance);  // of the path, seen from behind
-    const Vector3D first(static_cast<float>(c.ballX + 0.2 * std::cos(heading)),
-                         static_cast<float>(0.2 * std::sin(heading)), 0.04f);
-    PlayOnce(scene, "PlayOn", first);
-    const Cycle cycle = PlayOnce(scene, "PlayOn", last);
-    if (c.offset == 0.1f) {
-      EXPECT_FALSE(cycle.Requests());  // no request at all
+    PlayOnce(scene, "PlayOn", c.FirstSighting());
+    const Cycle cycle = PlayOnce(scene, "PlayOn", c.LastSighting());
+    if (c.requestsNothing) {
+      EXPECT_FALSE(cycle.Requests());
     }
     if (c.dive != nullptr) {
       EXPECT_TRUE(log.Contains(std::string("going to state : ") + c.dive)) << log.Text();

@@ -3,6 +3,7 @@
 #include "player/Player.h"
 
 #include "FieldScene.h"
+#include "support/GoalieDiveCases.h"
 #include "support/LogCapture.h"
 #include "support/SyntheticView.h"
 #include "support/TestPlayer.h"
@@ -71,32 +72,15 @@ TEST(BuildCGoalie, InItsGoalAreaItSaysSoAndDribblesTowardTheFarLeftFlag) {
 }
 
 TEST(BuildCGoalie, DivesToTheSideTheKickedBallCrosses) {
-  // Build B's rows: the goalie at (-8.5, 0) facing the field; the ball comes from 0.2 m
-  // farther along a path that crosses its lateral line at `offset` (positive to its
-  // right).
-  const struct {
-    const char* name;
-    float offset;
-    float ballX;       // where the ball is seen last
-    const char* dive;  // "going to state : " type, or none
-  } cases[] = {
-      {"right", 0.5f, -5.5f, "15"},
-      {"left", -0.5f, -5.5f, "16"},
-      {"too near the middle", 0.1f, -5.5f, nullptr},
-      {"ball already at the goal area", 0.5f, -8.2f, nullptr},
-  };
-  for (const auto& c : cases) {
+  for (const GoalieDiveCase& c : kGoalieDiveCases) {
     SCOPED_TRACE(c.name);
     const LogCapture log({10});
     TestPlayer p(kTeam);
     const TruePose pose = StandingAt(-8.5f, 0, 0);
-    const double heading = std::atan2(c.offset, c.ballX + 8.5);  // of the path, seen from behind
-    const Vector3D first(static_cast<float>(c.ballX + 0.2 * std::cos(heading)),
-                         static_cast<float>(0.2 * std::sin(heading)), 0.04f);
-    ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", first, 1)));
+    ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", c.FirstSighting(), 1)));
     p.GoaliePlay();
     p.TakePending();
-    ASSERT_TRUE(p.Feed(FieldScene(pose, 10.02, "PlayOn", Vector3D(c.ballX, 0, 0.04f))));
+    ASSERT_TRUE(p.Feed(FieldScene(pose, 10.02, "PlayOn", c.LastSighting())));
     p.GoaliePlay();
     const ActionTypeBase request = p.TakePending();
     if (c.dive != nullptr) {
@@ -104,8 +88,8 @@ TEST(BuildCGoalie, DivesToTheSideTheKickedBallCrosses) {
     } else {
       EXPECT_FALSE(log.Contains("going to state : 15") || log.Contains("going to state : 16")) << log.Text();
     }
-    if (c.offset == 0.1f) {
-      EXPECT_EQ(ActionTypeBase::None(), request);  // no request at all
+    if (c.requestsNothing) {
+      EXPECT_EQ(ActionTypeBase::None(), request);
     }
   }
 }
