@@ -5,12 +5,12 @@
 #include "support/FakeServer.h"
 #include "support/LogCapture.h"
 #include "support/SyntheticView.h"
+#include "support/TeamMessageItems.h"
 #include "support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,26 +19,6 @@ namespace {
 
 constexpr const char* kTeam = "Kestrelvane-Vendrik";
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// A PlayOn perception at server time 10 + 0.02 * cycle and game time `gameTime`, with
-// the ball `ballDistance` m straight ahead (none when negative), then the given items.
-std::string PlayOn(int cycle, float gameTime, float ballDistance, const std::string& items = "") {
-  char text[512];
-  std::snprintf(text, sizeof text, "(time (now %.2f))(GS (t %.2f) (pm PlayOn))%s", 10 + 0.02 * cycle, gameTime,
-                items.c_str());
-  std::string perception = text;
-  if (ballDistance >= 0) {
-    std::snprintf(text, sizeof text, "(See (B (pol %.4f 0 0)))", ballDistance);
-    perception += text;
-  }
-  return perception;
-}
-
-std::string Hear(float gameTime, const std::string& direction, const std::string& message) {
-  char text[128];
-  std::snprintf(text, sizeof text, "(hear %s %.2f %s %s)", kTeam, gameTime, direction.c_str(), message.c_str());
-  return text;
-}
 
 }  // namespace
 
@@ -119,7 +99,7 @@ TEST(TeamMessages, OnlyTheTeamMatesCostMessagesOfTheRecordingAreTaken) {
 
 TEST(TeamMessages, OfTwoInOneCycleTheLastWins) {
   TestPlayer p(kTeam);
-  p.Feed(PlayOn(1, 1.0f, 2, Hear(1.0f, "45.00", "`1300") + Hear(1.0f, "-30.00", "`1200")));
+  p.Feed(PlayOn(1, 1.0f, 2, Hear(kTeam, 1.0f, "45.00", "`1300") + Hear(kTeam, 1.0f, "-30.00", "`1200")));
   p.UpdateTeaMInfos();
   EXPECT_EQ(200, p.heardFollowerCost);
   EXPECT_EQ(-30, p.heardFollowerDirection);
@@ -127,17 +107,12 @@ TEST(TeamMessages, OfTwoInOneCycleTheLastWins) {
 }
 
 TEST(TeamMessages, AMessageWithoutAWholeCostIsSkipped) {
-  const struct {
-    const char* message;
-    float cost;  // after a valid 300 was heard first
-  } cases[] = {{"`1", 300},      {"`1x", 300},  {"`1-5", 300}, {"`112abc", 300}, {"`1nan", 300},
-               {"`2100", 300},   {"`", 300},    {"`1inf", kInf}, {"`1250", 250}};
-  for (const auto& c : cases) {
+  for (const HeardCostCase& c : kHeardCostCases) {
     SCOPED_TRACE(c.message);
     TestPlayer p(kTeam);
-    p.Feed(PlayOn(1, 1.0f, 2, Hear(1.0f, "10.00", "`1300")));
+    p.Feed(PlayOn(1, 1.0f, 2, Hear(kTeam, 1.0f, "10.00", "`1300")));
     p.UpdateTeaMInfos();
-    p.Feed(PlayOn(3, 1.04f, 2, Hear(1.04f, "20.00", c.message)));
+    p.Feed(PlayOn(3, 1.04f, 2, Hear(kTeam, 1.04f, "20.00", c.message)));
     p.UpdateTeaMInfos();
     EXPECT_EQ(c.cost, p.heardFollowerCost);
     EXPECT_EQ(c.cost == 300 ? 10 : 20, p.heardFollowerDirection);
@@ -179,7 +154,7 @@ TEST(BallFollowerElection, StepsByTheTable) {
 
 TEST(BallFollowerElection, AHeardCostCountsForLessThanHalfASecondOfGameTime) {
   TestPlayer p(kTeam);
-  p.Feed(PlayOn(1, 1.0f, 2, Hear(1.0f, "45.00", "`1100")));
+  p.Feed(PlayOn(1, 1.0f, 2, Hear(kTeam, 1.0f, "45.00", "`1100")));
   p.UpdateTeaMInfos();
   p.hit = 5;
   p.Feed(PlayOn(2, 1.49f, 2));
@@ -192,7 +167,7 @@ TEST(BallFollowerElection, AHeardCostCountsForLessThanHalfASecondOfGameTime) {
 
 TEST(BallFollowerElection, ABallNeverSeenYieldsToAnyHeardCostButTakesOverAlone) {
   TestPlayer p(kTeam);
-  p.Feed(PlayOn(1, 1.0f, -1, Hear(1.0f, "45.00", "`15000")));
+  p.Feed(PlayOn(1, 1.0f, -1, Hear(kTeam, 1.0f, "45.00", "`15000")));
   p.UpdateTeaMInfos();
   p.hit = 10;
   EXPECT_FALSE(p.AmIBallFollower());  // infinite own distance: any heard cost is better
