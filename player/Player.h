@@ -192,6 +192,12 @@ class Player : public BasePlayer {
   /// The dribble's state machine, with the limits and memory of DribleTo or ShootTo.
   void PlayBallSkill(VisionObject target, float kickDistance, const BallSkillLimits& limits,
                      BallSkillTurns& turns);
+  /// One step of a walk toward `target` {m, degrees}: a turn on the spot, front or back,
+  /// while TurnNeeded asks for one, else a walk, backward toward a target behind.
+  void WalkToward(const PolarVector2D& target);
+  /// At a walk's end: the turn `turn` (TurnNeeded's), or with none the Idle pose; true
+  /// once standing.
+  bool TurnOrStand(int turn);
 
   int turnDirection = 0;       // TurnNeeded's turn under way, degrees; 0 for none
   bool turning = false;        // a turn of MoveTo(point) is under way

@@ -16,7 +16,7 @@ constexpr float STOP_DEG = 12;
 constexpr float BACK_START_DEG = 150;
 constexpr float BACK_STOP_DEG = 168;
 
-// Walking to an object: gains in percent, the pose at arrival within degrees.
+// Walking: gains in percent, the pose at arrival within degrees.
 constexpr double TURN_GAIN = 35;
 constexpr double WALK_GAIN = 50;
 constexpr double POSE_GAIN = 10;
@@ -79,28 +79,36 @@ bool Player::MoveTo(VisionObject object, float reach) {
 
   if (polar.distance > reach) {
     MessageComposer(12) << "moving toward safe target " << "pol( " << target.distance << ", " << target.angle << " )";
-    const int turn = TurnNeeded(target, 0.1f, true);
-    if (turn != 0) {
-      // TurnRight played forward turns clockwise, toward a negative bearing.
-      RequestTrajectory(TrajectoryType::TURN_RIGHT, TURN_GAIN, turn < 0);
-      MessageComposer(12) << "I need to turn to " << turn;
-      return false;
-    }
-    RequestTrajectory(TrajectoryType::WALK, WALK_GAIN, std::fabs(target.angle) < 90);
-    MessageComposer(12) << "I need to Walk for distance " << target.distance;
+    WalkToward(target);
     return false;
   }
 
   MessageComposer(12) << "we are here, just let adjust direction ";
-  const int turn = TurnNeeded(target, 0, true);
+  // The same turn as on the way: toward the object, not away from it.
+  if (!TurnOrStand(TurnNeeded(target, 0, true))) return false;
+  MessageComposer(12) << "I reached target ";
+  return true;
+}
+
+void Player::WalkToward(const PolarVector2D& target) {
+  const int turn = TurnNeeded(target, 0.1f, true);
   if (turn != 0) {
-    // The same turn as on the way: toward the object, not away from it.
+    // TurnRight played forward turns clockwise, toward a negative bearing.
+    RequestTrajectory(TrajectoryType::TURN_RIGHT, TURN_GAIN, turn < 0);
+    MessageComposer(12) << "I need to turn to " << turn;
+    return;
+  }
+  RequestTrajectory(TrajectoryType::WALK, WALK_GAIN, std::fabs(target.angle) < 90);
+  MessageComposer(12) << "I need to Walk for distance " << target.distance;
+}
+
+bool Player::TurnOrStand(int turn) {
+  if (turn != 0) {
     RequestTrajectory(TrajectoryType::TURN_RIGHT, TURN_GAIN, turn < 0);
     MessageComposer(12) << "I need to turn (left = " << turn << " )";
     return false;
   }
   TrajectoryAction::gain = POSE_GAIN;
   GotoState(TrajectoryAction(TrajectoryType::IDLE, TrajectoryAction::TRAJ_SYSTEM_ID, 1), POSE_TOLERANCE_DEG);
-  MessageComposer(12) << "I reached target ";
   return true;
 }

@@ -7,14 +7,9 @@
 
 namespace {
 
-// Walking to a point with a final heading: gains in percent.
-constexpr double TURN_GAIN = 35;
-constexpr double WALK_GAIN = 50;
-constexpr double POSE_GAIN = 10;
-constexpr float POSE_TOLERANCE_DEG = 5;
-
 // A field player's walk to its place: beyond this distance it walks, within it faces
-// the ball (metres); turn limits in degrees, start and stop.
+// the ball (metres); gains in percent; turn limits in degrees, start and stop.
+constexpr double PLACE_WALK_GAIN = 50;
 constexpr float PLACE_NEAR_M = 2;
 constexpr double PLACE_TURN_GAIN = 20;
 constexpr float PLACE_TURN_START_DEG = 20;
@@ -47,30 +42,15 @@ bool Player::MoveTo(const Vector2D& point, float headingDeg, float radius) {
     const PolarVector2D target = FindLocalSafeTarget(point);
     MessageComposer(12) << "moving toward safe target " << "pol( " << target.distance << ", " << target.angle
                         << " )" << " globally: " << point.x << " " << point.y;
-    const int turn = TurnNeeded(target, 0.1f, true);
-    if (turn != 0) {
-      // TurnRight played forward turns clockwise, toward a negative bearing.
-      RequestTrajectory(TrajectoryType::TURN_RIGHT, TURN_GAIN, turn < 0);
-      MessageComposer(12) << "I need to turn to " << turn;
-      return false;
-    }
-    RequestTrajectory(TrajectoryType::WALK, WALK_GAIN, std::fabs(target.angle) < 90);
-    MessageComposer(12) << "I need to Walk for distance " << target.distance;
+    WalkToward(target);
     return false;
   }
 
   MessageComposer(12) << "we are here, just let adjust direction ";
   const auto facing = static_cast<float>(std::atan2(heading.y, heading.x) * RAD_TO_DEG);
-  const int turn = TurnNeeded(PolarVector2D(0, headingDeg - facing), 0.1f, false);
-  if (turn != 0) {
-    // A heading to the left (positive error) needs the counter-clockwise turn: TurnRight
-    // reversed, as on the way.
-    RequestTrajectory(TrajectoryType::TURN_RIGHT, TURN_GAIN, turn < 0);
-    MessageComposer(12) << "I need to turn (left = " << turn << " )";
-    return false;
-  }
-  TrajectoryAction::gain = POSE_GAIN;
-  GotoState(TrajectoryAction(TrajectoryType::IDLE, TrajectoryAction::TRAJ_SYSTEM_ID, 1), POSE_TOLERANCE_DEG);
+  // A heading to the left (positive error) needs the counter-clockwise turn: TurnRight
+  // reversed, as on the way.
+  if (!TurnOrStand(TurnNeeded(PolarVector2D(0, headingDeg - facing), 0.1f, false))) return false;
   MessageComposer(12) << "I reached target : " << point.x << " " << point.y;
   return true;
 }
@@ -94,7 +74,7 @@ bool Player::MoveTo(const Vector2D& point) {
       turning = true;
       return false;
     }
-    RequestTrajectory(TrajectoryType::WALK, WALK_GAIN, true);
+    RequestTrajectory(TrajectoryType::WALK, PLACE_WALK_GAIN, true);
     return false;
   }
 
@@ -105,9 +85,7 @@ bool Player::MoveTo(const Vector2D& point) {
   }
   if (turning && std::fabs(ballBearing) < BALL_TURN_STOP_DEG) {
     turning = false;
-    TrajectoryAction::gain = POSE_GAIN;
-    GotoState(TrajectoryAction(TrajectoryType::IDLE, TrajectoryAction::TRAJ_SYSTEM_ID, 1), POSE_TOLERANCE_DEG);
-    return true;
+    return TurnOrStand(0);
   }
   if (std::fabs(ballBearing) > BALL_TURN_START_DEG || turning) {
     RequestTrajectory(TrajectoryType::TURN_RIGHT, PLACE_TURN_GAIN, ballBearing < 0);
