@@ -51,6 +51,27 @@ TrajectoryActionSystem::Trajectory TrainingWalk(InspectablePlayer& player) {
   return {};
 }
 
+// A plain player's trainer on `server`, training on a thread of its own from the start,
+// against a fake optimiser. Closing the optimiser ends the training; an owner that ends
+// early closes it before waiting for the thread.
+struct Training {
+  explicit Training(const TrialServer& server) : trainer(player, optimiser.Port()) {
+    player.Connect(rcss::net::Addr(server.Port(), "127.0.0.1"));
+    run = std::async(std::launch::async, [this] { trainer.Train(); });
+  }
+  ~Training() {
+    if (run.valid()) optimiser.Close();
+  }
+  Training(const Training&) = delete;
+  Training& operator=(const Training&) = delete;
+
+  FakeOptimiser optimiser;
+  SharedLogCapture log{16};
+  Player player{"Kestrelvane-Vendrik"};
+  MatlabTrainer trainer;
+  std::future<void> run;  // last: waited for before what the thread uses goes
+};
+
 // Waits until `done` holds, polling; false after the timeout.
 template <class F>
 bool Eventually(F done, double timeoutS = 60) {
@@ -141,39 +162,29 @@ TEST(MatlabTraining, WithoutAnOptimiserItRetriesAboutOnceASecondUntilOneListens)
 TEST(MatlabTraining, WithoutMyposTheFitnessIsFinite) {
   SyncRunDirectory run;
   TrialServer server({false, 400, TrialServer::Walking::AFTER_TRIAL_BEAM});
-  FakeOptimiser optimiser;
-  SharedLogCapture log({16});
-  Player player("Kestrelvane-Vendrik");
-  MatlabTrainer trainer(player, optimiser.Port());
-  player.Connect(rcss::net::Addr(server.Port(), "127.0.0.1"));
-  std::future<void> training = std::async(std::launch::async, [&trainer] { trainer.Train(); });
-  ASSERT_TRUE(optimiser.SendTrajectory(FakeOptimiser::NumberedTrajectory()));
-  const std::optional<std::string> fitness = optimiser.NextFitness(120);
+  Training training(server);
+  ASSERT_TRUE(training.optimiser.SendTrajectory(FakeOptimiser::NumberedTrajectory()));
+  const std::optional<std::string> fitness = training.optimiser.NextFitness(120);
   ASSERT_TRUE(fitness.has_value());
   EXPECT_TRUE(std::isfinite(std::strtod(fitness->c_str(), nullptr))) << *fitness;
-  EXPECT_EQ(1, log.Count("Position source: none"));
-  optimiser.Close();
-  ASSERT_EQ(std::future_status::ready, training.wait_for(std::chrono::seconds(120)));
-  EXPECT_THROW(training.get(), std::ios_base::failure);
+  EXPECT_EQ(1, training.log.Count("Position source: none"));
+  training.optimiser.Close();
+  ASSERT_EQ(std::future_status::ready, training.run.wait_for(std::chrono::seconds(120)));
+  EXPECT_THROW(training.run.get(), std::ios_base::failure);
 }
 
 TEST(MatlabTraining, ALinkDroppedMidTrialRerunsTheTrajectoryWithoutANewRead) {
   SyncRunDirectory run;
   // The link drops in the middle of the first replay.
   TrialServer server({true, -1, TrialServer::Walking::AFTER_TRIAL_BEAM, 10});
-  FakeOptimiser optimiser;
-  SharedLogCapture log({16});
-  Player player("Kestrelvane-Vendrik");
-  MatlabTrainer trainer(player, optimiser.Port());
-  player.Connect(rcss::net::Addr(server.Port(), "127.0.0.1"));
-  std::future<void> training = std::async(std::launch::async, [&trainer] { trainer.Train(); });
-  ASSERT_TRUE(optimiser.SendTrajectory(FakeOptimiser::NumberedTrajectory()));
+  Training training(server);
+  ASSERT_TRUE(training.optimiser.SendTrajectory(FakeOptimiser::NumberedTrajectory()));
   // One trajectory sent, one fitness back: a second read would wait for ever.
-  const std::optional<std::string> fitness = optimiser.NextFitness(120);
+  const std::optional<std::string> fitness = training.optimiser.NextFitness(120);
   ASSERT_TRUE(fitness.has_value());
   EXPECT_GE(server.Server().ConnectionCount(), 2);
   // Up to the fitness (the next trial may have begun since): one read, two runs.
-  std::string trial = log.Text();
+  std::string trial = training.log.Text();
   trial = trial.substr(0, trial.find("Fitness sent: "));
   const auto count = [&trial](const std::string& text) {
     int n = 0;
@@ -183,7 +194,7 @@ TEST(MatlabTraining, ALinkDroppedMidTrialRerunsTheTrajectoryWithoutANewRead) {
   EXPECT_EQ(1, count("getting new trajectory: "));
   EXPECT_EQ(2, count("Running new trajectory: "));
   EXPECT_EQ(1, count("reconnecting.."));
-  optimiser.Close();
-  ASSERT_EQ(std::future_status::ready, training.wait_for(std::chrono::seconds(120)));
-  EXPECT_THROW(training.get(), std::ios_base::failure);
+  training.optimiser.Close();
+  ASSERT_EQ(std::future_status::ready, training.run.wait_for(std::chrono::seconds(120)));
+  EXPECT_THROW(training.run.get(), std::ios_base::failure);
 }

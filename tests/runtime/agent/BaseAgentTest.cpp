@@ -239,11 +239,18 @@ TEST_F(AgentOnFakeServer, RequestsBetweenTwoCyclesReachTheManagerAtTheNextCycle)
   EXPECT_EQ("(a)(syn)", Cycle());
 }
 
-TEST_F(AgentOnFakeServer, MotionSystemThatThrowsEndsActionsWhilePerceptionAndThinkingGoOn) {
-  auto journal = std::make_shared<CallJournal>();
-  auto* failing = new FakeActionSystem("a", journal);
-  agent.RegisterActionSystem(failing);
-  LogCapture log({2});
+// The agent with one motion system, "a", that the test can make fail, and the error log
+// of the whole test.
+class AgentWithAFailingSystem : public AgentOnFakeServer {
+ protected:
+  AgentWithAFailingSystem() { agent.RegisterActionSystem(failing); }
+
+  std::shared_ptr<CallJournal> journal = std::make_shared<CallJournal>();
+  FakeActionSystem* failing = new FakeActionSystem("a", journal);  // owned by the agent
+  LogCapture log{2};
+};
+
+TEST_F(AgentWithAFailingSystem, MotionSystemThatThrowsEndsActionsWhilePerceptionAndThinkingGoOn) {
   StartAgent(true);
   Handshake();
   EXPECT_EQ("(syn)", Cycle());
@@ -269,11 +276,7 @@ TEST_F(AgentOnFakeServer, MotionSystemThatThrowsEndsActionsWhilePerceptionAndThi
 // A sync-mode server waits for every player's "(syn)": a player that stops answering
 // freezes the game for all. After its motion system failed the agent acts no more,
 // but every perception is still answered, with the deciding thread's commands.
-TEST_F(AgentOnFakeServer, AfterAMotionSystemFailsEveryPerceptionIsStillAnswered) {
-  auto journal = std::make_shared<CallJournal>();
-  auto* failing = new FakeActionSystem("a", journal);
-  agent.RegisterActionSystem(failing);
-  LogCapture log({2});
+TEST_F(AgentWithAFailingSystem, AfterAMotionSystemFailsEveryPerceptionIsStillAnswered) {
   StartAgent(true);
   Handshake();
   agent.SetAction(ActionTypeBase(0, 0));
