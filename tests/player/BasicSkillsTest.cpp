@@ -109,7 +109,7 @@ TEST_F(SkillsOnPlant, AServerThatClosesDuringAPoseEndsTheSkill) {
   Start();
   MustReturn([this] {
     std::thread closer([this] {
-      while (player->TakePlayed().empty()) std::this_thread::yield();
+      EXPECT_TRUE(player->WaitForPlayed(std::to_string(CROSS) + "@50"));
       server.Close();
     });
     TrajectoryAction::gain = 50;
