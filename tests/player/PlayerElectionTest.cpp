@@ -110,12 +110,12 @@ TEST(TeamMessages, AMessageWithoutAWholeCostIsSkipped) {
   for (const HeardCostCase& c : kHeardCostCases) {
     SCOPED_TRACE(c.message);
     TestPlayer p(kTeam);
-    p.Feed(PlayOn(1, 1.0f, 2, Hear(kTeam, 1.0f, "10.00", "`1300")));
-    p.UpdateTeaMInfos();
-    p.Feed(PlayOn(3, 1.04f, 2, Hear(kTeam, 1.04f, "20.00", c.message)));
-    p.UpdateTeaMInfos();
+    for (const std::string& perception : c.Perceptions(kTeam)) {
+      p.Feed(perception);
+      p.UpdateTeaMInfos();
+    }
     EXPECT_EQ(c.cost, p.heardFollowerCost);
-    EXPECT_EQ(c.cost == 300 ? 10 : 20, p.heardFollowerDirection);
+    EXPECT_EQ(c.direction, p.heardFollowerDirection);
   }
 }
 

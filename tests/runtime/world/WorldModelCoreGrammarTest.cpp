@@ -83,29 +83,44 @@ TEST(PerceptionGrammar, PlayModeNamesMapByTheSideWePlayOn) {
 }
 
 TEST(PerceptionGrammar, ObjectNamesMapByTheSideWePlayOn) {
+  // Where the server puts each flag and post, in the left team's frame: on the left
+  // team's goal line (L) or the right team's (R), at +y (1) or -y (2). The right team's
+  // own frame is the left's turned half a circle.
+  const float goalLine = WorldModelCore::FIELD_LENGTH / 2;
+  const float flagY = WorldModelCore::FIELD_WIDTH / 2;
+  const float postY = WorldModelCore::GOAL_WIDTH / 2;
+  const struct {
+    const char* name;
+    float x, y;
+  } fixed[] = {
+      {"F1L", -goalLine, flagY}, {"F2L", -goalLine, -flagY}, {"F1R", goalLine, flagY}, {"F2R", goalLine, -flagY},
+      {"G1L", -goalLine, postY}, {"G2L", -goalLine, -postY}, {"G1R", goalLine, postY}, {"G2R", goalLine, -postY},
+  };
   struct Case {
     const char* name;
-    VisionObject left;
-    VisionObject right;
+    VisionObject object;
   };
-  const Case cases[] = {
-      {"F1L", FLAG_LEFT_US, FLAG_RIGHT_THEM},   {"F1R", FLAG_LEFT_THEM, FLAG_RIGHT_US},
-      {"F2L", FLAG_RIGHT_US, FLAG_LEFT_THEM},   {"F2R", FLAG_RIGHT_THEM, FLAG_LEFT_US},
-      {"G1L", GOAL_LEFT_US, GOAL_RIGHT_THEM},   {"G1R", GOAL_LEFT_THEM, GOAL_RIGHT_US},
-      {"G2L", GOAL_RIGHT_US, GOAL_LEFT_THEM},   {"G2R", GOAL_RIGHT_THEM, GOAL_LEFT_US},
-      {"B", BALL, BALL},                        {"PT1", TEAMMATE_1, TEAMMATE_1},
-      {"PT11", TEAMMATE_11, TEAMMATE_11},       {"PO1", OPPONENT_1, OPPONENT_1},
-      {"PO11", OPPONENT_11, OPPONENT_11},
+  const Case unsided[] = {
+      {"B", BALL}, {"PT1", TEAMMATE_1}, {"PT11", TEAMMATE_11}, {"PO1", OPPONENT_1}, {"PO11", OPPONENT_11},
   };
   Model right;
   Model left;
   left.HandlePerception("(GS (team left))");
   EXPECT_EQ(31u, right.visionMap.size());
   EXPECT_EQ(31u, left.visionMap.size());
-  for (const Case& c : cases) {
+  for (const auto& f : fixed) {
+    SCOPED_TRACE(f.name);
+    const Vector3D onLeft = left.landmarks.at(left.visionMap.at(f.name)).globalPosition;
+    EXPECT_FLOAT_EQ(f.x, onLeft.x);
+    EXPECT_FLOAT_EQ(f.y, onLeft.y);
+    const Vector3D onRight = right.landmarks.at(right.visionMap.at(f.name)).globalPosition;
+    EXPECT_FLOAT_EQ(-f.x, onRight.x);
+    EXPECT_FLOAT_EQ(-f.y, onRight.y);
+  }
+  for (const Case& c : unsided) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.left, left.visionMap.at(c.name));
-    EXPECT_EQ(c.right, right.visionMap.at(c.name));
+    EXPECT_EQ(c.object, left.visionMap.at(c.name));
+    EXPECT_EQ(c.object, right.visionMap.at(c.name));
   }
   // With the left maps, F1L is our left corner flag; on the right it is theirs.
   left.HandlePerception("(time (now 1))(See (F1L (pol 10 0 0)))");

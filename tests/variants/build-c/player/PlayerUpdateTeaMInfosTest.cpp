@@ -39,12 +39,12 @@ TEST(BuildCTeamMessages, AMessageWithoutAWholeCostIsSkippedUntraced) {
     SCOPED_TRACE(c.message);
     TestPlayer p(kTeam);
     const LogCapture log({21});
-    p.Feed(PlayOn(1, 1.0f, -1, Hear(kTeam, 1.0f, "10.00", "`1300")));
-    p.UpdateTeaMInfos();
-    p.Feed(PlayOn(3, 1.04f, -1, Hear(kTeam, 1.04f, "20.00", c.message)));
-    p.UpdateTeaMInfos();
+    for (const std::string& perception : c.Perceptions(kTeam)) {
+      p.Feed(perception);
+      p.UpdateTeaMInfos();
+    }
     EXPECT_EQ(c.cost, p.heardFollowerCost);
-    EXPECT_EQ(c.cost == 300 ? 10 : 20, p.heardFollowerDirection);
+    EXPECT_EQ(c.direction, p.heardFollowerDirection);
     const std::vector<std::string> lines = log.Lines();
     const auto count = [&lines](const std::string& start) {
       return std::count_if(lines.begin(), lines.end(),
