@@ -59,16 +59,7 @@ bool FakeOptimiser::Send(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     fd = connections_.back().fd;
   }
-  std::size_t sent = 0;
-  while (fd >= 0 && sent < text.size()) {
-    const ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    sent += static_cast<std::size_t>(n);
-  }
-  return fd >= 0;
+  return fd >= 0 && LoopbackListener::SendAll(fd, text);
 }
 
 std::optional<std::string> FakeOptimiser::NextFitness(double timeoutS) {

@@ -343,17 +343,7 @@ void FakeServer::ShutConnection(Connection& connection, bool reset) {
 }
 
 bool FakeServer::WriteAll(Connection& connection, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    if (connection.fd < 0) return false;
-    const ssize_t n = send(connection.fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
+  return connection.fd >= 0 && LoopbackListener::SendAll(connection.fd, bytes);
 }
 
 void FakeServer::ScriptSendNext(std::size_t count) {

@@ -72,3 +72,14 @@ std::uint32_t LoopbackListener::ReadLength(const std::string& header) {
   const auto byte = [&header](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(header[i])}; };
   return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
 }
+
+bool LoopbackListener::SendAll(int fd, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}

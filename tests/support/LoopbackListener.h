@@ -33,6 +33,8 @@ class LoopbackListener {
 
   // The length of a frame from its 4-byte big-endian header.
   static std::uint32_t ReadLength(const std::string& header);
+  // Writes every byte to a connected socket, without SIGPIPE; false once the peer is gone.
+  static bool SendAll(int fd, const std::string& bytes);
 
  private:
   int listenFd_ = -1;

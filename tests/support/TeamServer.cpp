@@ -439,17 +439,7 @@ void TeamServer::SendCycle() {
   }
   changed_.notify_all();
   for (auto& [client, text] : out) {
-    const std::string bytes = FakeServer::Frame(text);
-    std::size_t sent = 0;
-    while (sent < bytes.size() && client->fd >= 0) {
-      const ssize_t n = send(client->fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Close(*client);
-        break;
-      }
-      sent += static_cast<std::size_t>(n);
-    }
+    if (client->fd >= 0 && !LoopbackListener::SendAll(client->fd, FakeServer::Frame(text))) Close(*client);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "support/TruthTap.h"
 
+#include "support/FakeServer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -35,26 +37,6 @@ int ConnectTo(std::uint16_t port) {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   LimitSends(fd);
   return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string Framed(const std::string& payload) {
-  const auto n = static_cast<std::uint32_t>(payload.size());
-  std::string frame = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
-                       static_cast<char>(n)};
-  return frame + payload;
 }
 
 }  // namespace
@@ -102,21 +84,21 @@ bool TruthTap::Relay(Pair& pair, bool fromAgent) {
   const ssize_t n = recv(fromAgent ? pair.agent : pair.server, buffer, sizeof buffer, MSG_DONTWAIT);
   if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
   if (n == 0) return false;
-  if (fromAgent) return SendAll(pair.server, std::string(buffer, static_cast<std::size_t>(n)));
+  if (fromAgent) return LoopbackListener::SendAll(pair.server, std::string(buffer, static_cast<std::size_t>(n)));
   pair.fromServer.append(buffer, static_cast<std::size_t>(n));
   std::vector<Truth> taken;
   std::string out;
   while (pair.fromServer.size() >= HEADER) {
     const std::uint32_t length = LoopbackListener::ReadLength(pair.fromServer);
     if (pair.fromServer.size() < HEADER + length) break;
-    out += Framed(TakeOut(pair.fromServer.substr(HEADER, length), taken));
+    out += FakeServer::Frame(TakeOut(pair.fromServer.substr(HEADER, length), taken));
     pair.fromServer.erase(0, HEADER + length);
   }
   if (!taken.empty()) {
     std::lock_guard<std::mutex> lock(mutex_);
     truths_.insert(truths_.end(), taken.begin(), taken.end());
   }
-  return SendAll(pair.agent, out);
+  return LoopbackListener::SendAll(pair.agent, out);
 }
 
 void TruthTap::Run() {
