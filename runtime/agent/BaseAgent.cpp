@@ -40,15 +40,23 @@ void BaseAgent::Initialize(bool console) {
   threads.create_thread([this] { worldModel.Sense(); });
   try {
     SendNow(SCENE_MESSAGE);
-    worldModel.WaitForSenseAfter(beforeScene);
+    // A sync-mode server counts a new robot as answered for its first five cycles, but
+    // counts them from the connection. When they are over before the robot is built,
+    // the server waits for this robot's "(syn)" before it sends the first perception,
+    // with no time-out; so in sync mode the wait for it says "(syn)" every 20 ms.
+    while (!worldModel.WaitForSenseAfter(beforeScene, 0.02)) {
+      if (syncMode) SendNow("(syn)");
+    }
     // A peer that closes before its first perception, or sends no frames at all, is
     // not a server to play with: a start that ends there failed.
     if (auto failure = worldModel.LinkFailure()) throw Exception(*failure);
-    // The init answers the first perception only. A server that counts a new robot as
-    // answered for its first cycles may have sent more meanwhile; the latest of them
-    // waits for a "(syn)", which only the action loop sends, so they stay unanswered.
+    // The init answers the first perception, with a "(syn)" in sync mode: with other
+    // robots keeping the server stepping fast, the five cycles can be over by the time
+    // the first perception goes out, and the server then waits for its "(syn)". A
+    // server still counting may have sent more perceptions meanwhile; the action loop
+    // answers the latest of them.
     actionStartMark_ = beforeScene + 1;
-    SendNow(InitMessage());
+    SendNow(syncMode ? InitMessage() + "(syn)" : InitMessage());
     if (console) threads.create_thread([this] { UserCommandManager(); });
     threads.create_thread([this] { ActionManagementLoop(); });
   } catch (...) {

@@ -3,7 +3,9 @@
 #include "runtime/geometry/VectorTypes.h"
 
 #include <cmath>
+#include <cstdint>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/thread/locks.hpp>
 
 namespace {
@@ -114,6 +116,12 @@ std::uint64_t WorldModelCore::SenseCount() const {
 void WorldModelCore::WaitForSenseAfter(std::uint64_t mark) {
   boost::unique_lock<boost::mutex> lock(waitMutex);
   while (senseCount_ <= mark) newSense.wait(lock);
+}
+
+bool WorldModelCore::WaitForSenseAfter(std::uint64_t mark, double timeoutS) {
+  boost::unique_lock<boost::mutex> lock(waitMutex);
+  return newSense.timed_wait(lock, boost::posix_time::microseconds(static_cast<std::int64_t>(timeoutS * 1e6)),
+                             [&] { return senseCount_ > mark; });
 }
 
 void WorldModelCore::StopSense() {

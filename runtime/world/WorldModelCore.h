@@ -104,6 +104,8 @@ class WorldModelCore {
   /// ended or was stopped after that. Unlike WaitForNewSense it does not give up while
   /// `running` is still clear, since the loop may not have started yet.
   void WaitForSenseAfter(std::uint64_t mark);
+  /// The same for at most `timeoutS` seconds; whether it came.
+  bool WaitForSenseAfter(std::uint64_t mark, double timeoutS);
   /// Clears `running` and wakes every waiter. The loop itself ends after the message
   /// it is receiving. Any thread.
   void StopSense();

@@ -96,16 +96,19 @@ TEST(PlayerStart, OnlySyncModeOneEndsEveryFrameWithSyn) {
     EXPECT_EQ(c.complains, r.err.rfind("error: ", 0) == 0) << r.err;
 
     const std::vector<std::string> frames = server.Frames();
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ("(init (unum 0)(teamname Kestrelvane-Vendrik))", frames[1]);
+    // In sync mode the wait for the first perception says "(syn)" now and then.
+    std::size_t init = 1;
+    while (init < frames.size() && c.sync && frames[init] == "(syn)") ++init;
+    ASSERT_GT(frames.size(), init);
+    EXPECT_EQ(std::string("(init (unum 0)(teamname Kestrelvane-Vendrik))") + (c.sync ? "(syn)" : ""), frames[init]);
     if (c.sync) {
       // Timed perceptions may come faster than cycles; each cycle still ends in "(syn)".
-      EXPECT_GE(frames.size(), 2u + 1u);
-      for (std::size_t i = 2; i < frames.size(); ++i) EXPECT_TRUE(EndsWith(frames[i], "(syn)")) << frames[i];
+      EXPECT_GE(frames.size(), init + 2u);
+      for (std::size_t i = init + 1; i < frames.size(); ++i) EXPECT_TRUE(EndsWith(frames[i], "(syn)")) << frames[i];
     } else {
       // Without sync mode a player sends what it does (here the pose before kick-off)
       // and never "(syn)".
-      for (std::size_t i = 2; i < frames.size(); ++i) {
+      for (std::size_t i = init + 1; i < frames.size(); ++i) {
         EXPECT_EQ(std::string::npos, frames[i].find("(syn)")) << frames[i];
       }
     }

@@ -197,7 +197,9 @@ TEST(StartUp, PlayAnnouncesTheRobotAndAnswersEveryPerceptionUntilTheServerCloses
     ASSERT_TRUE(server.WaitForConnection(1));
     EXPECT_EQ("(scene rsg/agent/nao/nao.rsg)", server.NextFrame().value_or("<none>"));
     ASSERT_TRUE(server.Send(Perception(0)));
-    EXPECT_EQ("(init (unum 0)(teamname Kestrelvane-Vendrik))", server.NextFrame().value_or("<none>"));
+    // The wait for the first perception says "(syn)" now and then; the init answers it.
+    EXPECT_EQ("(init (unum 0)(teamname Kestrelvane-Vendrik))(syn)",
+              server.NextFrameContaining("(init").value_or("<none>"));
     // From here on a sync-mode server: each perception waits for the "(syn)" of the last.
     FakeServer::Script script;
     for (int k = 1; k <= PERCEPTIONS; ++k) script.perceptions.push_back(Perception(k));
@@ -207,7 +209,10 @@ TEST(StartUp, PlayAnnouncesTheRobotAndAnswersEveryPerceptionUntilTheServerCloses
 
     const ProcessResult r = run.get();
     EXPECT_EQ(0, r.exitStatus) << r.err;
-    const std::vector<std::string> frames = server.Frames();
+    std::vector<std::string> frames = server.Frames();
+    std::size_t init = 1;
+    while (init < frames.size() && frames[init] == "(syn)") ++init;
+    frames.erase(frames.begin() + 1, frames.begin() + static_cast<std::ptrdiff_t>(init));
     ASSERT_GE(frames.size(), 2u + PERCEPTIONS - 1);  // the last answer may meet the closed link
     ASSERT_LE(frames.size(), 2u + PERCEPTIONS);
     // A player that plays answers with its commands; the answer ends with the one "(syn)".

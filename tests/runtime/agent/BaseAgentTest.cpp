@@ -119,6 +119,7 @@ class AgentOnFakeServer : public ::testing::Test {
  protected:
   void StartAgent(bool syncMode) {
     started = true;
+    sync = syncMode;
     agent.SetSyncMode(syncMode);
     agent.Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
     ASSERT_TRUE(server.WaitForConnection());
@@ -140,7 +141,7 @@ class AgentOnFakeServer : public ::testing::Test {
   void Handshake() {
     EXPECT_EQ(SCENE, server.NextFrame().value_or("<none>"));
     ASSERT_TRUE(server.Send(Perception(1)));
-    EXPECT_EQ(INIT, server.NextFrame().value_or("<none>"));
+    EXPECT_EQ(std::string(INIT) + (sync ? "(syn)" : ""), server.NextFrame().value_or("<none>"));
     next = 2;
   }
   // One perception and the action cycle's message that answers it.
@@ -164,6 +165,7 @@ class AgentOnFakeServer : public ::testing::Test {
   CountingAgent agent;
   std::thread runner;
   bool started = false;
+  bool sync = false;
   int next = 1;
   std::mutex runMutex;  // guards runEnded and runError
   std::condition_variable runChanged;
@@ -365,12 +367,62 @@ TEST(BaseAgentSyncStart, PerceptionsPiledUpAtTheStartAreAnsweredWithSyn) {
       } catch (const std::exception&) {
       }
     });
-    if (server.NextFrameContaining("(syn)", 2.0)) ++answered;
+    // The init carries a "(syn)" of its own; the piled-up ones need one after it.
+    if (server.NextFrameContaining("(init", 2.0) && server.NextFrameContaining("(syn)", 2.0)) ++answered;
     server.Close();
     run.join();
   }
   EXPECT_EQ(ROUNDS, answered);
 }
+
+// The server's grace for a new robot counts cycles from the connection: with other
+// robots keeping it stepping fast, it is over before the first perception goes out, and
+// the server waits for a "(syn)" answering that one, as this script does.
+TEST(BaseAgentSyncStart, TheFirstPerceptionIsAnsweredWithTheInitAndSyn) {
+  FakeServer server;
+  CountingAgent agent;
+  agent.SetSyncMode(true);
+  agent.Connect(rcss::net::Addr(server.Port(), FakeServer::Host()));
+  ASSERT_TRUE(server.WaitForConnection());
+  FakeServer::Script script;
+  for (int k = 1; k <= 5; ++k) script.perceptions.push_back(Perception(k));
+  ASSERT_TRUE(server.Play(script));
+  agent.Initialize(false);
+  EXPECT_TRUE(server.WaitForScriptEnd()) << "the server was left waiting after perception "
+                                         << server.PerceptionsSent();
+  EXPECT_TRUE(server.NextFrameContaining("(syn)"));
+  const auto frames = server.Frames();
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(std::string(INIT) + "(syn)", frames[1]);
+  agent.Stop();
+  agent.Finalize();
+}
+
+// When the server's grace is over before the robot is built, it sends the first
+// perception only after a "(syn)" from the new robot. In real-time mode nothing but the
+// scene goes out before it.
+class AgentWaitingForItsFirstPerception : public AgentOnFakeServer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AgentWaitingForItsFirstPerception, SaysSynUntilItComesInSyncModeOnly) {
+  const bool syncMode = GetParam();
+  StartAgent(syncMode);
+  EXPECT_EQ(SCENE, server.NextFrame().value_or("<none>"));
+  if (syncMode) {
+    EXPECT_EQ("(syn)", server.NextFrame().value_or("<none>"));
+    EXPECT_EQ("(syn)", server.NextFrame().value_or("<none>"));
+  } else {
+    EXPECT_EQ(std::nullopt, server.NextFrame(0.3));
+  }
+  ASSERT_TRUE(server.Send(Perception(1)));
+  EXPECT_EQ(std::string(INIT) + (syncMode ? "(syn)" : ""), server.NextFrameContaining("(init").value_or("<none>"));
+  next = 2;
+  if (syncMode) {
+    EXPECT_EQ("(syn)", Cycle());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, AgentWaitingForItsFirstPerception, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Sync" : "RealTime"; });
 
 // A sync-mode server frozen by another player never sends again. The trainers' way
 // out, Stop and then Finalize, must end the agent all the same, and soon.
@@ -382,7 +434,7 @@ TEST(BaseAgentStop, StopAndFinalizeEndTheAgentAgainstASilentServer) {
   ASSERT_TRUE(server.WaitForConnection());
   FakeServer::Script script;
   for (int k = 1; k <= 10; ++k) script.perceptions.push_back(Perception(k));
-  script.pileUpAtStart = 2;  // the first is answered by the init, without "(syn)"
+  script.pileUpAtStart = 2;
   ASSERT_TRUE(server.Play(script));
   agent.Initialize(false);
   ASSERT_TRUE(server.WaitForScriptEnd());
