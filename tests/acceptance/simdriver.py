@@ -210,15 +210,16 @@ class TrajectoryPlayer:
 class Server:
     """simserver.sh in the background, with its own ports and run directory."""
 
-    def __init__(self, prefix, agent_port, monitor_port, rundir, script, sync=True):
+    def __init__(self, prefix, agent_port, monitor_port, rundir, script, sync=True,
+                 beam_noise=False):
         self.agent_port, self.monitor_port = agent_port, monitor_port
         os.makedirs(rundir, exist_ok=True)
         self.pidfile = os.path.join(rundir, "server.pid")
         self.log = open(os.path.join(rundir, "server.log"), "w")
         self.proc = subprocess.Popen(
             ["bash", script, "--prefix", prefix, "--field2010", "--sync" if sync else "--realtime",
-             "--truth",
-             "--no-beam-noise", "--agent-port", str(agent_port), "--monitor-port",
+             "--truth"] + ([] if beam_noise else ["--no-beam-noise"]) +
+            ["--agent-port", str(agent_port), "--monitor-port",
              str(monitor_port), "--rundir", rundir, "--pidfile", self.pidfile],
             stdout=self.log, stderr=subprocess.STDOUT)
         # Probed on the monitor port: an agent connection that closes at once can leave a

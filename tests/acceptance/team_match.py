@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""A match of two teams of vendrik-b players on the real simulation server, measured.
+
+    SIM_PREFIX=/path/to/server/prefix python3 tests/acceptance/team_match.py
+        [--sync] [--players 3] [--playon 180] [--agent-port 3500] [--monitor-port 3600]
+
+Each player runs in its own copy of run/ (options.cfg's sync-mode set to match the
+server) and talks to the server through a small relay of this script's, which sees every
+frame both ways: the perceptions with the server's own positions of the head and the
+ball ("mypos", "ballpos"), and the player's commands with its cost messages. The players
+are started one at a time, each once its first perception has been answered; then a
+trainer kicks off and the match runs until the given seconds of PlayOn have passed.
+
+Figures per team: the share of PlayOn cycles in which exactly one player said its cost
+(the ball follower), goals, kicks (the ball carried 1 m or more within 1 s), falls
+(the head below 0.3 m), get-ups (the head back above 0.45 m after a fall) and the
+goalie's dives (its falls). A server that sends nothing for 10 s is reported as
+a stall, with what each relay saw last. Without an installed server (SIM_PREFIX unset or
+without bin/rcssserver3d) it says "skipped" and exits 0.
+"""
+
+import argparse
+import json
+import math
+import os
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import simdriver  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SIMSERVER = os.environ.get("SIMSERVER", "/work/shared/sim/simserver.sh")
+
+TIME = re.compile(r"\(time \(now ([-\d.]+)\)\)")
+GS = re.compile(r"\(GS ([^()]*(?:\([^()]*\)[^()]*)*)\)")
+MYPOS = re.compile(r"\(mypos ([-\d.]+) ([-\d.]+) ([-\d.]+)\)")
+BALLPOS = re.compile(r"\(ballpos ([-\d.]+) ([-\d.]+) ([-\d.]+)\)")
+COST = re.compile(r"\(say `1([^)]*)\)")
+FALLEN_Z, UP_Z = 0.3, 0.45
+
+
+def read_frame(sock):
+    head = simdriver.recv_exact(sock, 4)
+    (n,) = struct.unpack(">I", head)
+    return head + simdriver.recv_exact(sock, n)
+
+
+class Relay:
+    """One player's link to the server, passed through and watched."""
+
+    def __init__(self, server_port, team):
+        self.team, self.server_port = team, server_port
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+        self.lock = threading.Lock()
+        self.perceptions = self.replies = self.syns = 0
+        self.unanswered = 0          # perceptions since the last reply with (syn)
+        self.now = None              # server time of the latest perception
+        self.unum = None
+        self.side = None
+        self.pm = None
+        self.score = (0, 0)
+        self.game_time = 0.0
+        self.head = None             # (x, y, z) world, latest
+        self.ball = None
+        self.said = {}               # server time -> cost text
+        self.heads = []              # (time, x, y, z)
+        self.balls = []              # (time, x, y, z)
+        self.modes = {}              # server time -> (pm, game time, score)
+        self.closed = False
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        agent, _ = self.listener.accept()
+        server = socket.create_connection(("127.0.0.1", self.server_port))
+        for s in (agent, server):
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.agent, self.server = agent, server
+        threading.Thread(target=self._down, daemon=True).start()
+        threading.Thread(target=self._up, daemon=True).start()
+
+    def _down(self):
+        try:
+            while True:
+                frame = read_frame(self.server)
+                self.agent.sendall(frame)
+                self._perception(frame[4:].decode(errors="replace"))
+        except (OSError, ConnectionError):
+            self.closed = True
+
+    def _up(self):
+        try:
+            while True:
+                frame = read_frame(self.agent)
+                self.server.sendall(frame)
+                self._reply(frame[4:].decode(errors="replace"))
+        except (OSError, ConnectionError):
+            self.closed = True
+
+    def _perception(self, text):
+        with self.lock:
+            self.perceptions += 1
+            self.unanswered += 1
+            m = TIME.search(text)
+            if m:
+                self.now = round(float(m.group(1)), 2)
+            g = GS.search(text)
+            if g:
+                fields = dict(re.findall(r"\((\w+) ([^()\s]+)\)", g.group(1)))
+                if "unum" in fields:
+                    self.unum = int(fields["unum"])
+                if "team" in fields:
+                    self.side = fields["team"]
+                self.pm = fields.get("pm", self.pm)
+                self.game_time = float(fields.get("t", self.game_time))
+                self.score = (int(fields.get("sl", 0)), int(fields.get("sr", 0)))
+                self.modes[self.now] = (self.pm, self.game_time, self.score)
+            m = MYPOS.search(text)
+            if m:
+                self.head = tuple(float(v) for v in m.groups())
+                self.heads.append((self.now,) + self.head)
+            m = BALLPOS.search(text)
+            if m:
+                self.ball = tuple(float(v) for v in m.groups())
+                self.balls.append((self.now,) + self.ball)
+
+    def _reply(self, text):
+        with self.lock:
+            self.replies += 1
+            if "(syn)" in text:
+                self.syns += 1
+                self.unanswered = 0
+            m = COST.search(text)
+            if m and self.now is not None:
+                self.said[self.now] = m.group(1)
+
+    def state(self):
+        with self.lock:
+            return (f"{self.team} unum {self.unum}: {self.perceptions} perceptions, "
+                    f"{self.replies} replies ({self.syns} with syn), {self.unanswered} "
+                    f"unanswered, time {self.now}, pm {self.pm}, head {self.head}")
+
+
+def start_player(args, work, index, team, relay, sync):
+    run = os.path.join(work, f"p{index}")
+    shutil.copytree(os.path.join(ROOT, "run"), run)
+    with open(os.path.join(run, "options.cfg"), "w") as f:
+        f.write(f"sync-mode = {1 if sync else 0}\n")
+    log = open(os.path.join(work, f"p{index}.log"), "w")
+    return subprocess.Popen([args.binary, "--port", str(relay.port), "--teamname", team],
+                            cwd=run, stdout=log, stderr=subprocess.STDOUT)
+
+
+def stop_players(procs):
+    for p in procs:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def wait_for(predicate, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def cpu_share(pid, seconds=1.0):
+    """The share of one core the process used over the given wall time."""
+    def ticks():
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    try:
+        before = ticks()
+        time.sleep(seconds)
+        return (ticks() - before) / os.sysconf("SC_CLK_TCK") / seconds
+    except OSError:
+        return float("nan")
+
+
+class Clock:
+    """The server time the relays saw last, and since when it has stood still."""
+
+    def __init__(self, relays):
+        self.relays, self.latest, self.stamp = relays, None, time.time()
+
+    def silent_for(self):
+        now = max((r.now for r in self.relays if r.now is not None), default=None)
+        if now != self.latest:
+            self.latest, self.stamp = now, time.time()
+        return time.time() - self.stamp
+
+
+def report_stall(relays, what, server):
+    print(f"STALL {what}: server at {100 * cpu_share(server.proc.pid):.0f}% of a core")
+    for r in relays:
+        print("  " + r.state())
+
+
+def playon_times(relay):
+    with relay.lock:
+        return {t for t, (pm, _, _) in relay.modes.items() if pm == "PlayOn"}
+
+
+def figures(relays, players):
+    """Per team: follower share, goals, kicks, falls, get-ups, dives."""
+    # The PlayOn cycles, by the server time every relay saw in PlayOn.
+    modes = {}
+    for r in relays:
+        modes.update(r.modes)
+    playon = sorted(t for t, (pm, _, _) in modes.items() if pm == "PlayOn")
+    result = {}
+    for side, team in (("left", "VendrikL"), ("right", "VendrikR")):
+        own = [r for r in relays if r.team == team]
+        counts = {}
+        for t in playon:
+            counts[sum(1 for r in own if t in r.said)] = counts.get(
+                sum(1 for r in own if t in r.said), 0) + 1
+        falls = getups = dives = 0
+        for r in own:
+            fallen = False
+            for t, _, _, z in r.heads:
+                if t not in modes or modes[t][0] not in ("PlayOn", "KickOff_Left",
+                                                          "KickOff_Right"):
+                    continue
+                if not fallen and z < FALLEN_Z:
+                    fallen = True
+                    falls += 1
+                    if r.unum == 1:
+                        dives += 1
+                elif fallen and z > UP_Z:
+                    fallen = False
+                    getups += 1
+        playing = set(playon)
+        speakers = {r.unum: len(playing.intersection(r.said)) / max(1, len(playon))
+                    for r in own}
+        result[team] = {"cycles": len(playon), "speakers": speakers,
+                        "one": counts.get(1, 0) / max(1, len(playon)),
+                        "none": counts.get(0, 0) / max(1, len(playon)),
+                        "more": sum(v for k, v in counts.items() if k > 1) / max(1, len(playon)),
+                        "falls": falls, "getups": getups, "goalie_falls": dives}
+    final = max(modes.items())[1][2] if modes else (0, 0)
+    result["VendrikL"]["goals"], result["VendrikR"]["goals"] = final
+    # Kicks: the ball, by the server's own position, carried 1 m or more within 1 s (a
+    # dribble, at the walk's 0.25 m/s, is not), owed to the team of the head nearest to
+    # where it started; the next one counts once the ball has stood still again.
+    balls = {}
+    heads = {}
+    for r in relays:
+        for t, x, y, z in r.balls:
+            balls[t] = (x, y)
+        for t, x, y, z in r.heads:
+            heads.setdefault(round(t, 1), []).append((r.team, x, y))
+    times = [t for t in sorted(balls) if modes.get(t, ("",))[0] == "PlayOn"]
+    kicks = {"VendrikL": 0, "VendrikR": 0}
+    armed, j, k = True, 0, 0
+    for i, t in enumerate(times):
+        while k + 1 < i and t - times[k + 1] >= 0.2:
+            k += 1
+        if not armed:
+            # Still again: it moved less than 5 cm over the last 0.2 s.
+            if t - times[k] >= 0.2 and math.dist(balls[times[k]], balls[t]) < 0.05:
+                armed = True
+            continue
+        j = max(j, i)
+        while j + 1 < len(times) and times[j + 1] - t <= 1.0:
+            j += 1
+        if math.dist(balls[t], balls[times[j]]) >= 1.0:
+            near = [(math.dist((x, y), balls[t]), team)
+                    for team, x, y in heads.get(round(t, 1), [])]
+            if near:
+                kicks[min(near)[1]] += 1
+            armed = False
+    for team in kicks:
+        result[team]["kicks"] = kicks[team]
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--sync", action="store_true", help="server and players in sync mode")
+    parser.add_argument("--players", type=int, default=3, help="players per team")
+    parser.add_argument("--playon", type=float, default=180.0, help="seconds of PlayOn")
+    parser.add_argument("--agent-port", type=int, default=3500)
+    parser.add_argument("--monitor-port", type=int, default=3600)
+    parser.add_argument("--rundir", default=None)
+    parser.add_argument("--beam-noise", action="store_true", help="keep the server's beam noise")
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "ci", "vendrik-b"))
+    parser.add_argument("--keep", action="store_true",
+                        help="keep the players' directories and the relays' records "
+                             "(records.json)")
+    args = parser.parse_args()
+    prefix = os.environ.get("SIM_PREFIX", "")
+    if not prefix or not os.path.exists(os.path.join(prefix, "bin", "rcssserver3d")):
+        print("skipped: no simulation server installed (set SIM_PREFIX)")
+        return 0
+    work = tempfile.mkdtemp(prefix="vendrik-match-")
+    rundir = args.rundir or os.path.join(work, "server")
+    server = simdriver.Server(prefix, args.agent_port, args.monitor_port, rundir, SIMSERVER,
+                              sync=args.sync, beam_noise=args.beam_noise)
+    relays, procs, monitor = [], [], None
+    status = 1
+    try:
+        monitor = simdriver.Trainer(args.monitor_port)
+        clock = Clock(relays)
+        order = [("VendrikL", i) for i in range(args.players)] + \
+                [("VendrikR", i) for i in range(args.players)]
+        for index, (team, _) in enumerate(order):
+            relay = Relay(args.agent_port, team)
+            relays.append(relay)
+            procs.append(start_player(args, work, index, team, relay, args.sync))
+            # Joined: its first perception answered and its uniform number assigned.
+            if not wait_for(lambda: relay.unum is not None and relay.replies > 1,
+                            30):
+                report_stall(relays, f"while player {index + 1} joined", server)
+                return 1
+            print(f"{team} {relay.unum} joined at {relay.now}", flush=True)
+        time.sleep(1.0)
+        monitor.send("(kickOff Left)")
+        last = time.time()
+        while True:
+            time.sleep(0.5)
+            played = len(set().union(*(playon_times(r) for r in relays))) * 0.02
+            if played >= args.playon:
+                break
+            if any(p.poll() is not None for p in procs):
+                print("a player ended: " + ", ".join(str(p.poll()) for p in procs))
+                break
+            if clock.silent_for() > 10:
+                report_stall(relays, "in play", server)
+                return 1
+            if time.time() - last > 30:
+                last = time.time()
+                print(f"PlayOn {played:.1f} s", flush=True)
+        # The relays stop with their players, so the figures read still records.
+        stop_players(procs)
+        time.sleep(0.5)
+        for team, f in figures(relays, args.players).items():
+            print(f"{team}: exactly one follower {100 * f['one']:.1f}% of {f['cycles']} PlayOn "
+                  f"cycles (none {100 * f['none']:.1f}%, more {100 * f['more']:.1f}%), "
+                  f"goals {f['goals']}, kicks {f['kicks']}, falls {f['falls']}, "
+                  f"get-ups {f['getups']}, goalie falls (dives) {f['goalie_falls']}; "
+                  "cost said by " + ", ".join(f"{u}: {100 * v:.1f}%" for u, v in
+                                              sorted(f["speakers"].items())))
+        if args.keep:
+            records = [{"team": r.team, "unum": r.unum, "said": sorted(r.said),
+                        "heads": r.heads, "modes": sorted((t, m[0]) for t, m in r.modes.items())}
+                       for r in relays]
+            with open(os.path.join(work, "records.json"), "w") as f:
+                json.dump(records, f)
+        status = 0
+    finally:
+        if monitor is not None:
+            monitor.close()
+        stop_players(procs)
+        server.stop()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept " + work)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
