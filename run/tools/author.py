@@ -294,12 +294,16 @@ STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=60
                    t_rise=60)
 
 # Getting up from the back: the hips bend and the arms push behind the back, so the robot
-# sits up; the legs fold in with the hip yaw-pitch fully open, which leans the sitting body
-# forward over the feet, and the arms swing up past the head, so it tips forward onto its
-# front with the arms ahead; from there it gets up as from the front. Found by trial on the
-# server: with the hip yaw-pitch at 60 degrees the body stays sitting and rocks back.
+# sits up; the arms then swing up above the head before the legs fold in with the hip
+# yaw-pitch fully open, which leans the sitting body forward over the feet, so it tips
+# forward onto its front with the arms ahead; from there it gets up as from the front. In
+# PlayOn the server holds every arm and leg joint for a second when the robot's own limbs
+# touch: folded with the hands still on the ground behind the hips, the opening legs met the
+# arms and the held robot fell back, so the arms go up first. A quick fold keeps the body
+# moving forward: folded in 10 to 20 rows it stood up after falls with the ankles at -30, -45
+# and -60 degrees; with the hip yaw-pitch at 60 degrees the body stays sitting and rocks back.
 STAND_BACK = dict(sit_hip=90.0, fold_yaw=-90.0, over_arm=90.0,
-                  t_sit=20, t_fold=40, t_hold=20, t_over=20, t_down=30)
+                  t_sit=20, t_raise=20, t_fold=15, t_hold=40, t_down=30)
 
 FRONT_ARMS = dict(left_sh_roll=10, right_sh_roll=-10)
 
@@ -347,13 +351,12 @@ def stand_back():
     B = STAND_BACK
     t = {k: int(v) for k, v in B.items() if k.startswith("t_")}
     sit = posture(both_sh_pitch=-120, **FRONT_ARMS, both_hip=B["sit_hip"])
-    fold = posture(both_sh_pitch=-120, **FRONT_ARMS, both_hip=100, both_knee=-130,
+    raised = posture(both_sh_pitch=B["over_arm"], **FRONT_ARMS, both_hip=B["sit_hip"])
+    fold = posture(both_sh_pitch=B["over_arm"], **FRONT_ARMS, both_hip=100, both_knee=-130,
                    both_ankle=75, both_hip_yaw=B["fold_yaw"])
-    over = posture(both_sh_pitch=B["over_arm"], **FRONT_ARMS, both_hip=100, both_knee=-130,
-                   both_ankle=75, both_hip_yaw=B["fold_yaw"])
-    return keyframes(STRAIGHT, [(sit, t["t_sit"]), (fold, t["t_fold"]), (fold, t["t_hold"]),
-                                (over, t["t_over"]), (over, t["t_hold"]),
-                                (_front_tuck(0), t["t_down"])] + _from_hands_to_standing())
+    return keyframes(STRAIGHT, [(sit, t["t_sit"]), (raised, t["t_raise"]), (fold, t["t_fold"]),
+                                (fold, t["t_hold"]), (_front_tuck(0), t["t_down"])]
+                     + _from_hands_to_standing())
 
 
 # ---------------------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 
     SIM_PREFIX=/path/to/server/prefix python3 tests/acceptance/run_acceptance.py [scenario ...]
         [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
+        [--play-mode PlayOn|BeforeKickOff]
 
 Scenarios: stand, walk, walkback, turn, turnback, kickleft, kickright, getupfront,
 getupback, diveright, diveleft (default: all), and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field,
 sync mode, ground truth, no beam noise) and one robot driven by simdriver.py, and prints
-one line per run and a summary with the mean and the worst figure. Without an installed
+one line per run and a summary with the mean and the worst figure. The get-ups and dives
+run in PlayOn unless --play-mode says otherwise. Without an installed
 server (SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
 """
 
@@ -23,6 +25,8 @@ import simdriver  # noqa: E402
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RUN_DIR = os.path.join(ROOT, "run")
 SIMSERVER = os.environ.get("SIMSERVER", "/work/shared/sim/simserver.sh")
+# The play mode of the get-up and dive runs (--play-mode).
+PLAY_MODE = "PlayOn"
 
 
 def start_standing(robot, x=-3.0, y=0.0, angle=0.0):
@@ -141,8 +145,17 @@ def scenario_kickright(robot, trainer):
     return kick(robot, trainer, "KickRight", -0.055)
 
 
-def get_up(robot, ankle):
+def enter_play_mode(robot, trainer):
+    """Matches are played in PlayOn, where the server also judges self-collisions; the
+    get-ups and dives run in the mode given on the command line."""
+    if PLAY_MODE != "BeforeKickOff":
+        trainer.send(f"(playMode {PLAY_MODE})")
+        robot.wait(0.1)
+
+
+def get_up(robot, trainer, ankle):
     start_standing(robot)
+    enter_play_mode(robot, trainer)
     robot.player.stop_action()
     robot.wait(0.2)
     # Both ankle pitches to +-45 degrees, the rest held at Zero: the robot tips over.
@@ -173,15 +186,16 @@ def get_up(robot, ankle):
 
 
 def scenario_getupfront(robot, trainer):
-    return get_up(robot, 45)
+    return get_up(robot, trainer, 45)
 
 
 def scenario_getupback(robot, trainer):
-    return get_up(robot, -45)
+    return get_up(robot, trainer, -45)
 
 
 def dive(robot, trainer, name, side):
     start_standing(robot)
+    enter_play_mode(robot, trainer)
     robot.wait(0.5)
     p0, h0 = robot.pos, robot.heading
     took = robot.goto_state(name, 30, 5, limit=5)
@@ -303,7 +317,12 @@ def main():
     parser.add_argument("--author", action="append", default=[], metavar="NAME.KEY=VALUE",
                         help="play what run/tools/author.py writes with this parameter "
                              "changed (e.g. WALK.step=10) instead of the files on disk")
+    parser.add_argument("--play-mode", choices=["PlayOn", "BeforeKickOff"], default="PlayOn",
+                        help="the play mode the get-ups and dives run in (default PlayOn, as "
+                             "in a match; the server judges self-collisions only then)")
     args = parser.parse_args()
+    global PLAY_MODE
+    PLAY_MODE = args.play_mode
     args.files = authored(args.author) if args.author else simdriver.read_run_dir(args.run_dir)
     args.prefix = os.environ.get("SIM_PREFIX", "")
     if not args.prefix or not os.path.exists(os.path.join(args.prefix, "bin", "rcssserver3d")):
