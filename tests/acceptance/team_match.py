@@ -256,23 +256,27 @@ def figures(relays, players):
     result["VendrikL"]["goals"], result["VendrikR"]["goals"] = final
     # Kicks: the ball, by the server's own position, carried 1 m or more within 1 s (a
     # dribble, at the walk's 0.25 m/s, is not), owed to the team of the head nearest to
-    # where it started; the next one counts once the ball has stood still again.
+    # where it started; the next one counts once that carry is over and the ball has
+    # stood still again. The server gives the right team its positions turned half a
+    # circle, so theirs are turned back into the left team's frame first.
     balls = {}
     heads = {}
     for r in relays:
+        turn = -1.0 if r.team == "VendrikR" else 1.0
         for t, x, y, z in r.balls:
-            balls[t] = (x, y)
+            balls[t] = (turn * x, turn * y)
         for t, x, y, z in r.heads:
-            heads.setdefault(round(t, 1), []).append((r.team, x, y))
+            heads.setdefault(round(t, 1), []).append((r.team, turn * x, turn * y))
     times = [t for t in sorted(balls) if modes.get(t, ("",))[0] == "PlayOn"]
     kicks = {"VendrikL": 0, "VendrikR": 0}
-    armed, j, k = True, 0, 0
+    armed, j, k, carried_until = True, 0, 0, None
     for i, t in enumerate(times):
         while k + 1 < i and t - times[k + 1] >= 0.2:
             k += 1
         if not armed:
-            # Still again: it moved less than 5 cm over the last 0.2 s.
-            if t - times[k] >= 0.2 and math.dist(balls[times[k]], balls[t]) < 0.05:
+            # Still again after the carry: it moved less than 5 cm over the last 0.2 s.
+            if (t > carried_until and t - times[k] >= 0.2
+                    and math.dist(balls[times[k]], balls[t]) < 0.05):
                 armed = True
             continue
         j = max(j, i)
@@ -284,6 +288,7 @@ def figures(relays, players):
             if near:
                 kicks[min(near)[1]] += 1
             armed = False
+            carried_until = times[j]
     for team in kicks:
         result[team]["kicks"] = kicks[team]
     return result
