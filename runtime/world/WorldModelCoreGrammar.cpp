@@ -1,5 +1,7 @@
 #include "runtime/world/WorldModelCore.h"
 
+#include "runtime/geometry/VectorTypes.h"
+
 #include "runtime/logging/Logger.h"
 #include "runtime/link/ParseTree.h"
 
@@ -77,14 +79,13 @@ bool ReadInteger(const std::string& text, long& out) {
 PolarVector3D FromHeadToTorso(const PolarVector3D& seen, float headPitchDeg, float neckYawDeg) {
   PolarVector3D torso = seen;
   if (headPitchDeg != 0) {
-    constexpr double RAD = 3.14159265358979323846 / 180;
-    const double theta = seen.theta * RAD, phi = seen.phi * RAD, pitch = headPitchDeg * RAD;
+    const double theta = seen.theta * DEG_TO_RAD, phi = seen.phi * DEG_TO_RAD, pitch = headPitchDeg * DEG_TO_RAD;
     const double x = std::cos(phi) * std::cos(theta), y = std::cos(phi) * std::sin(theta);
     const double z = std::sin(phi);
     const double ahead = std::cos(pitch) * x - std::sin(pitch) * z;
     const double up = std::sin(pitch) * x + std::cos(pitch) * z;
-    torso.theta = static_cast<float>(std::atan2(y, ahead) / RAD);
-    torso.phi = static_cast<float>(std::atan2(up, std::hypot(ahead, y)) / RAD);
+    torso.theta = static_cast<float>(std::atan2(y, ahead) * RAD_TO_DEG);
+    torso.phi = static_cast<float>(std::atan2(up, std::hypot(ahead, y)) * RAD_TO_DEG);
   }
   torso.theta += neckYawDeg;
   return torso;
