@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/InDirectory.h"
 #include "support/ProcessRunner.h"
 
 #include <filesystem>
@@ -9,17 +10,16 @@
 /// directory for the object's life: the trainers' players load their postures from it.
 class SyncRunDirectory {
  public:
-  SyncRunDirectory() : previous_(std::filesystem::current_path()) {
-    std::filesystem::copy(std::string(VENDRIK_SOURCE_DIR) + "/run", dir_.Path(),
-                          std::filesystem::copy_options::recursive);
-    dir_.Write("options.cfg", "sync-mode = 1\n");
-    std::filesystem::current_path(dir_.Path());
-  }
-  ~SyncRunDirectory() { std::filesystem::current_path(previous_); }
-  SyncRunDirectory(const SyncRunDirectory&) = delete;
-  SyncRunDirectory& operator=(const SyncRunDirectory&) = delete;
+  SyncRunDirectory() : in_(Filled(dir_)) {}
 
  private:
+  static std::string Filled(TempDir& dir) {
+    std::filesystem::copy(std::string(VENDRIK_SOURCE_DIR) + "/run", dir.Path(),
+                          std::filesystem::copy_options::recursive);
+    dir.Write("options.cfg", "sync-mode = 1\n");
+    return dir.Path();
+  }
+
   TempDir dir_;
-  std::filesystem::path previous_;
+  InDirectory in_;  // after dir_: leaves it before it is removed
 };

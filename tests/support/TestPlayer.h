@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/Player.h"
+#include "support/InDirectory.h"
 #include "support/PlayerFiles.h"
 #include "support/ProcessRunner.h"
 
@@ -11,18 +12,17 @@
 /// WritePlayerFiles (and other formations when given), entered for the player's life.
 class RunDirectoryEntered {
  public:
-  explicit RunDirectoryEntered(const std::string& formations) : saved_(std::filesystem::current_path()) {
-    WritePlayerFiles(dir_);
-    if (!formations.empty()) dir_.Write("formations.conf", formations);
-    std::filesystem::current_path(dir_.Path());
-  }
-  ~RunDirectoryEntered() { std::filesystem::current_path(saved_); }
-  RunDirectoryEntered(const RunDirectoryEntered&) = delete;
-  RunDirectoryEntered& operator=(const RunDirectoryEntered&) = delete;
+  explicit RunDirectoryEntered(const std::string& formations) : in_(Filled(dir_, formations)) {}
 
  private:
+  static std::string Filled(TempDir& dir, const std::string& formations) {
+    WritePlayerFiles(dir);
+    if (!formations.empty()) dir.Write("formations.conf", formations);
+    return dir.Path();
+  }
+
   TempDir dir_;
-  std::filesystem::path saved_;
+  InDirectory in_;  // after dir_: leaves it before it is removed
 };
 
 /// A Player driven by hand on the test's thread, with no agent thread: perceptions go
