@@ -22,9 +22,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simdriver  # noqa: E402
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ROOT = simdriver.ROOT
 RUN_DIR = os.path.join(ROOT, "run")
-SIMSERVER = os.environ.get("SIMSERVER", "/work/shared/sim/simserver.sh")
 # The play mode of the get-up and dive runs (--play-mode).
 PLAY_MODE = "PlayOn"
 
@@ -251,7 +250,7 @@ def play(args):
     import tempfile
     import time
     server = simdriver.Server(args.prefix, args.agent_port, args.monitor_port, args.rundir,
-                              SIMSERVER, sync=False)
+                              simdriver.SIMSERVER, sync=False)
     work = tempfile.mkdtemp(prefix="vendrik-play-")
     proc = trainer = None
     try:
@@ -287,7 +286,7 @@ def one_run(args, name):
     if name == "play":
         return play(args)
     server = simdriver.Server(args.prefix, args.agent_port, args.monitor_port, args.rundir,
-                              SIMSERVER)
+                              simdriver.SIMSERVER)
     robot = trainer = None
     try:
         robot = simdriver.Robot(args.agent_port, args.files)

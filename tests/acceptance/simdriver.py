@@ -19,6 +19,12 @@ import subprocess
 import threading
 import time
 
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+# The server's launcher script sits in the shared directory beside the project's root,
+# wherever the project is checked out.
+SIMSERVER = os.environ.get("SIMSERVER",
+                           os.path.join(os.path.dirname(ROOT), "shared", "sim", "simserver.sh"))
+
 PERCEPTOR = {"hj2": 0, "hj1": 1, "raj1": 2, "raj2": 3, "raj3": 4, "raj4": 5, "rlj1": 6,
              "rlj2": 7, "rlj3": 8, "rlj4": 9, "rlj5": 10, "rlj6": 11, "laj1": 12, "laj2": 13,
              "laj3": 14, "laj4": 15, "llj1": 16, "llj2": 17, "llj3": 18, "llj4": 19,

@@ -36,8 +36,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simdriver  # noqa: E402
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-SIMSERVER = os.environ.get("SIMSERVER", "/work/shared/sim/simserver.sh")
+ROOT = simdriver.ROOT
 
 TIME = re.compile(r"\(time \(now ([-\d.]+)\)\)")
 GS = re.compile(r"\(GS ([^()]*(?:\([^()]*\)[^()]*)*)\)")
@@ -314,8 +313,8 @@ def main():
         return 0
     work = tempfile.mkdtemp(prefix="vendrik-match-")
     rundir = args.rundir or os.path.join(work, "server")
-    server = simdriver.Server(prefix, args.agent_port, args.monitor_port, rundir, SIMSERVER,
-                              sync=args.sync, beam_noise=args.beam_noise)
+    server = simdriver.Server(prefix, args.agent_port, args.monitor_port, rundir,
+                              simdriver.SIMSERVER, sync=args.sync, beam_noise=args.beam_noise)
     relays, procs, monitor = [], [], None
     status = 1
     try:

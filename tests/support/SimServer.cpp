@@ -65,7 +65,7 @@ std::uint16_t SimServer::AgentPort() { return PortFrom("SIM_AGENT_PORT", 3170); 
 std::uint16_t SimServer::MonitorPort() { return PortFrom("SIM_MONITOR_PORT", 3270); }
 
 SimServer::SimServer(bool myPosition) {
-  const std::string script = Environment("SIMSERVER", "/work/shared/sim/simserver.sh");
+  const std::string script = Environment("SIMSERVER", std::string(VENDRIK_SOURCE_DIR) + "/../shared/sim/simserver.sh");
   std::vector<std::string> args = {"bash", script, "--prefix", Environment("SIM_PREFIX", ""), "--sync",
                                    "--field2010", "--agent-port", std::to_string(AgentPort()),
                                    "--monitor-port", std::to_string(MonitorPort()), "--rundir",

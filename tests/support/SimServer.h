@@ -12,11 +12,11 @@
 /// bin/rcssserver3d), and without one Installed() is false and those tests skip.
 ///
 /// The server runs through its launcher script (SIMSERVER, by default
-/// /work/shared/sim/simserver.sh) in sync mode on the 18 x 12 field, with or without
-/// the robot's own-position sensor ("mypos"), on SIM_AGENT_PORT and SIM_MONITOR_PORT
-/// (3170 and 3270 unless set), its output in a file of its own run directory. The
-/// server ignores SIGTERM and may hang after SIGINT once an agent has been connected,
-/// so it is stopped by SIGINT and, after a grace, SIGKILL.
+/// ../shared/sim/simserver.sh from the project's root) in sync mode on the 18 x 12
+/// field, with or without the robot's own-position sensor ("mypos"), on SIM_AGENT_PORT
+/// and SIM_MONITOR_PORT (3170 and 3270 unless set), its output in a file of its own run
+/// directory. The server ignores SIGTERM and may hang after SIGINT once an agent has
+/// been connected, so it is stopped by SIGINT and, after a grace, SIGKILL.
 class SimServer {
  public:
   static bool Installed();
