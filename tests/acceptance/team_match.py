@@ -81,10 +81,22 @@ class Relay:
 
     def _accept(self):
         agent, _ = self.listener.accept()
-        server = socket.create_connection(("127.0.0.1", self.server_port))
-        for s in (agent, server):
-            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.agent, self.server = agent, server
+        agent.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.agent = agent
+        # The server link opens only with the player's first frame (its scene) in hand,
+        # which goes out at once: a sync-mode server builds the robot from its scene
+        # only within a few cycles of the connection, and otherwise waits for it for ever.
+        try:
+            first = read_frame(agent)
+            server = socket.create_connection(("127.0.0.1", self.server_port))
+            server.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            server.sendall(first)
+        except (OSError, ConnectionError):
+            self.closed = True
+            agent.close()
+            return
+        self.server = server
+        self._reply(first[4:].decode(errors="replace"))
         threading.Thread(target=self._down, daemon=True).start()
         threading.Thread(target=self._up, daemon=True).start()
 

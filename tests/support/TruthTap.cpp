@@ -54,7 +54,7 @@ TruthTap::~TruthTap() {
   thread_.join();
   for (const Pair& p : pairs_) {
     close(p.agent);
-    close(p.server);
+    if (p.server >= 0) close(p.server);
   }
 }
 
@@ -79,12 +79,28 @@ std::string TruthTap::TakeOut(const std::string& perception, std::vector<Truth>&
   return perception.substr(0, at) + perception.substr(end + 1);
 }
 
+bool TruthTap::OpenWithFirstFrame(Pair& pair, const std::string& bytes) {
+  pair.fromAgent += bytes;
+  if (pair.fromAgent.size() < HEADER ||
+      pair.fromAgent.size() < HEADER + LoopbackListener::ReadLength(pair.fromAgent)) {
+    return true;
+  }
+  pair.server = ConnectTo(serverPort_);
+  if (pair.server < 0) return false;
+  const bool sent = LoopbackListener::SendAll(pair.server, pair.fromAgent);
+  pair.fromAgent.clear();
+  return sent;
+}
+
 bool TruthTap::Relay(Pair& pair, bool fromAgent) {
   char buffer[8192];
   const ssize_t n = recv(fromAgent ? pair.agent : pair.server, buffer, sizeof buffer, MSG_DONTWAIT);
   if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
   if (n == 0) return false;
-  if (fromAgent) return LoopbackListener::SendAll(pair.server, std::string(buffer, static_cast<std::size_t>(n)));
+  if (fromAgent) {
+    const std::string bytes(buffer, static_cast<std::size_t>(n));
+    return pair.server < 0 ? OpenWithFirstFrame(pair, bytes) : LoopbackListener::SendAll(pair.server, bytes);
+  }
   pair.fromServer.append(buffer, static_cast<std::size_t>(n));
   std::vector<Truth> taken;
   std::string out;
@@ -104,6 +120,7 @@ bool TruthTap::Relay(Pair& pair, bool fromAgent) {
 void TruthTap::Run() {
   for (;;) {
     std::vector<pollfd> fds = listener_.PollSet();
+    // A server link not opened yet stays in the set as -1, which poll passes over.
     for (const Pair& p : pairs_) {
       fds.push_back({p.agent, POLLIN, 0});
       fds.push_back({p.server, POLLIN, 0});
@@ -122,20 +139,15 @@ void TruthTap::Run() {
       }
       if (!open) {
         close(pairs_[i].agent);
-        close(pairs_[i].server);
+        if (pairs_[i].server >= 0) close(pairs_[i].server);
         pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(i));
       }
     }
     if (fds[LoopbackListener::LISTEN].revents & POLLIN) {
       const int agent = listener_.Accept();
       if (agent >= 0) {
-        const int server = ConnectTo(serverPort_);
-        if (server >= 0) {
-          LimitSends(agent);
-          pairs_.push_back(Pair{agent, server, ""});
-        } else {
-          close(agent);
-        }
+        LimitSends(agent);
+        pairs_.push_back(Pair{agent, -1, "", ""});
       }
     }
   }

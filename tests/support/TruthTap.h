@@ -15,9 +15,12 @@
 /// then plays exactly as without the sensor ("myorien" and "ballpos" it ignores).
 ///
 /// Listens on 127.0.0.1 on a free port; every connection the agent opens (a trainer
-/// opens one per trial) gets a connection of its own to the server, and either side
-/// closing closes both, as does a side that takes no bytes for 10 s. One background
-/// thread owns every socket.
+/// opens one per trial) gets a connection of its own to the server, opened only once
+/// the agent's first frame (its scene) is in hand, and that frame goes out at once: a
+/// sync-mode server builds a robot only if its scene arrives within a few cycles of the
+/// connection, and otherwise waits for that robot for ever. Either side closing closes
+/// both, as does a side that takes no bytes for 10 s. One background thread owns every
+/// socket.
 class TruthTap {
  public:
   struct Truth {
@@ -43,13 +46,17 @@ class TruthTap {
  private:
   struct Pair {
     int agent = -1;
-    int server = -1;
-    std::string fromServer;  // bytes of a frame not complete yet
+    int server = -1;            // -1 until the agent's first frame is complete
+    std::string fromAgent;      // the agent's bytes until then
+    std::string fromServer;     // bytes of a frame not complete yet
   };
 
   void Run();
   // False when the connection must close.
   bool Relay(Pair& pair, bool fromAgent);
+  // Holds the agent's bytes until its first frame is complete, then opens the server
+  // link and sends them; false when the server cannot be reached.
+  bool OpenWithFirstFrame(Pair& pair, const std::string& bytes);
 
   std::uint16_t serverPort_;
   LoopbackListener listener_;
