@@ -6,7 +6,8 @@
         [--play-mode PlayOn|BeforeKickOff]
 
 Scenarios: stand, walk, walkback, turn, turnback, kickleft, kickright, getupfront,
-getupback, diveright, diveleft (default: all), and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field,
+getupback, getupfront30, getupfront60, getupback30, getupback60, getupright, getupleft,
+diveright, diveleft (default: all), and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field,
 sync mode, ground truth, no beam noise) and one robot driven by simdriver.py, and prints
 one line per run and a summary with the mean and the worst figure. The get-ups and dives
 run in PlayOn unless --play-mode says otherwise. Without an installed
@@ -153,17 +154,17 @@ def enter_play_mode(robot, trainer):
         robot.wait(0.1)
 
 
-def get_up(robot, trainer, ankle):
+def get_up(robot, trainer, tilt, pose="Zero"):
+    """Tips the standing robot over by driving the joints of `tilt` ({joint: degrees}) while
+    `pose` holds the rest, lets it lie still for a second and then runs the get-up skill;
+    the seconds from then until it stands (for 2 s)."""
     start_standing(robot)
     enter_play_mode(robot, trainer)
     robot.player.stop_action()
     robot.wait(0.2)
-    # Both ankle pitches to +-45 degrees, the rest held at Zero: the robot tips over.
-    robot.player.request("Zero", 40)
+    robot.player.request(pose, 40)
     for _ in range(150):
-        a = (robot.angles[10] + robot.angles[20]) / 2
-        robot.extra = {10: (ankle - robot.angles[10]) * 0.3, 20: (ankle - robot.angles[20]) * 0.3}
-        del a
+        robot.extra = {j: (a - robot.angles[j]) * 0.3 for j, a in tilt.items()}
         robot.cycle()
     robot.extra = {}
     robot.player.stop_action()
@@ -185,12 +186,50 @@ def get_up(robot, trainer, ankle):
     return ok, {"lying_state": lying, "up_s": took}
 
 
+def pitch_fall(robot, trainer, ankle):
+    """Both ankle pitches driven to `ankle` degrees, the rest held at Zero: positive tips the
+    robot onto its front, negative onto its back."""
+    return get_up(robot, trainer, {10: ankle, 20: ankle})
+
+
+def side_fall(robot, trainer, roll):
+    """In the stance with the arms down, as in play, both legs tilted `roll` degrees at the
+    ankles and the torso as far again at the hips: positive tips the robot onto its left
+    side, negative onto its right."""
+    return get_up(robot, trainer, {11: roll, 21: roll, 7: -roll, 17: -roll}, pose="Idle")
+
+
 def scenario_getupfront(robot, trainer):
-    return get_up(robot, trainer, 45)
+    return pitch_fall(robot, trainer, 45)
 
 
 def scenario_getupback(robot, trainer):
-    return get_up(robot, trainer, -45)
+    return pitch_fall(robot, trainer, -45)
+
+
+# The get-ups after falls with the ankles at other angles.
+def scenario_getupfront30(robot, trainer):
+    return pitch_fall(robot, trainer, 30)
+
+
+def scenario_getupfront60(robot, trainer):
+    return pitch_fall(robot, trainer, 60)
+
+
+def scenario_getupback30(robot, trainer):
+    return pitch_fall(robot, trainer, -30)
+
+
+def scenario_getupback60(robot, trainer):
+    return pitch_fall(robot, trainer, -60)
+
+
+def scenario_getupright(robot, trainer):
+    return side_fall(robot, trainer, -25)
+
+
+def scenario_getupleft(robot, trainer):
+    return side_fall(robot, trainer, 25)
 
 
 def dive(robot, trainer, name, side):
@@ -280,7 +319,8 @@ def play(args):
 
 
 SCENARIOS = ["stand", "walk", "walkback", "turn", "turnback", "kickleft", "kickright",
-             "getupfront", "getupback", "diveright", "diveleft"]
+             "getupfront", "getupback", "getupfront30", "getupfront60", "getupback30",
+             "getupback60", "getupright", "getupleft", "diveright", "diveleft"]
 
 
 def one_run(args, name):
