@@ -114,7 +114,10 @@ STRAIGHT = posture(both_sh_pitch=-90, left_sh_roll=5, right_sh_roll=-5)
 # the front is the side to end on. On the server, after either dive: with the hips bent 60
 # it rolled onto its back (StandFront then failed and the next try, StandBack, stood it up
 # about 9 s later); with the arms at 120 and the hips between -25 and -10 it rolled onto its
-# front; with the arms at 90 only from -20 on.
+# front; with the arms at 90 only from -20 on. After a fall onto a side from the stance (the
+# arms down, as in play) the arms swing up past the front of the body and the robot rolls
+# onto its back instead, and StandBack stands it up; the arms' roll at 90, the hips at 0 or
+# 20, the knees at -60 or the arms at 90 did not change that or kept it down.
 CROSS_POSE = dict(arm=120.0, arm_roll=60.0, hip=-20.0, knee=0.0, ankle=0.0)
 
 
