@@ -304,8 +304,13 @@ def kick_start():
 # quicker fold the knees close first, the hips lag at 20 to 40 degrees and the rising body
 # falls onto its face. A fold hold of 6 rows, a squat of 8 or a rise of 20 each fell so;
 # each of a push of 12, a fold of 20, arms of 8 or a back swing of 4 alone still stood
-# up, but all of them together did not.
-STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=60.0,
+# up, but all of them together did not. Every phase 2 rows longer stood up as well. A push
+# of 12 with a fold of 20 stood up 0.16 s sooner, but with the push, the fold or the hold
+# 2 rows longer it fell, so these values keep the margin. The quick rise leaves the torso
+# leaning back: rising through hips at 60 degrees it ended 10 degrees back (accelerometer y
+# 1.7), and in real time it sometimes fell back standing still; through 70 it ends upright
+# (67 to 73 stood up as well, 50 fell).
+STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=70.0,
                    t_spread=10, t_turn=10, t_ahead=10, t_push=15, t_tuck=25, t_hold=10,
                    t_back=6, t_squat=12, t_squat_hold=5, t_rise=25, t_stand=20, t_rest=2)
 
@@ -320,7 +325,9 @@ STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=60
 # and -60 degrees; with the hip yaw-pitch at 60 degrees the body stays sitting and rocks back.
 # The sitting up keeps its pace: with the sit or the arms' raise in 15 to 18 rows instead of
 # 20 the body sat up too hard and rocked back onto its back. Held 25 rows after the fold and
-# brought down in 20 (40 and 30 before) it stands 5.5 s after the skill starts.
+# brought down in 20 (40 and 30 before) it stands 5.5 s after the skill starts; each of
+# these phases 2 or 3 rows longer or shorter, and a hold of 20 with a descent of 15, stood
+# up too.
 STAND_BACK = dict(sit_hip=90.0, fold_yaw=-90.0, over_arm=90.0,
                   t_sit=20, t_raise=20, t_fold=15, t_hold=25, t_down=20)
 

@@ -3,7 +3,7 @@
 
     SIM_PREFIX=/path/to/server/prefix python3 tests/acceptance/run_acceptance.py [scenario ...]
         [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
-        [--play-mode PlayOn|BeforeKickOff]
+        [--play-mode PlayOn|BeforeKickOff] [--realtime]
 
 Scenarios: stand, walk, walkback, turn, turnback, kickleft, kickright, getupfront,
 getupback, getupfront30, getupfront60, getupback30, getupback60, getupright, getupleft,
@@ -327,7 +327,7 @@ def one_run(args, name):
     if name == "play":
         return play(args)
     server = simdriver.Server(args.prefix, args.agent_port, args.monitor_port, args.rundir,
-                              SIMSERVER)
+                              SIMSERVER, sync=not args.realtime)
     robot = trainer = None
     try:
         robot = simdriver.Robot(args.agent_port, args.files)
@@ -360,6 +360,9 @@ def main():
     parser.add_argument("--play-mode", choices=["PlayOn", "BeforeKickOff"], default="PlayOn",
                         help="the play mode the get-ups and dives run in (default PlayOn, as "
                              "in a match; the server judges self-collisions only then)")
+    parser.add_argument("--realtime", action="store_true",
+                        help="run the server in real time instead of sync mode (not "
+                             "deterministic: the driver has to keep up with its cycles)")
     args = parser.parse_args()
     global PLAY_MODE
     PLAY_MODE = args.play_mode
