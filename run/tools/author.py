@@ -114,8 +114,17 @@ STRAIGHT = posture(both_sh_pitch=-90, left_sh_roll=5, right_sh_roll=-5)
 # the front is the side to end on. On the server, after either dive: with the hips bent 60
 # it rolled onto its back (StandFront then failed and the next try, StandBack, stood it up
 # about 9 s later); with the arms at 120 and the hips between -25 and -10 it rolled onto its
-# front; with the arms at 90 only from -20 on.
-CROSS = posture(both_sh_pitch=120, left_sh_roll=60, right_sh_roll=-60, both_hip=-20)
+# front; with the arms at 90 only from -20 on. After a fall onto a side from the stance (the
+# arms down, as in play) the arms swing up past the front of the body and the robot rolls
+# onto its back instead, and StandBack stands it up; the arms' roll at 90, the hips at 0 or
+# 20, the knees at -60 or the arms at 90 did not change that or kept it down.
+CROSS_POSE = dict(arm=120.0, arm_roll=60.0, hip=-20.0, knee=0.0, ankle=0.0)
+
+
+def cross():
+    c = CROSS_POSE
+    return posture(both_sh_pitch=c["arm"], left_sh_roll=c["arm_roll"], right_sh_roll=-c["arm_roll"],
+                   both_hip=c["hip"], both_knee=c["knee"], both_ankle=c["ankle"])
 
 # Goalie dive to the right: both legs swing to the robot's left under the body, so the torso
 # drops to the right, and the right arm goes up past the head, so the robot lies flat on its
@@ -285,13 +294,25 @@ def kick_start():
 # head push the chest up; the legs fold under the hips with the hip yaw-pitch joints opened
 # (knees apart), which brings the feet further forward than the hip pitch's 100 degrees
 # alone; the arms then swing back so that the body settles onto the feet in a deep squat,
-# the hip yaw-pitch closes part way, and the body rises slowly to the stance. Found by trial
-# on the server at gain 15: the hip yaw-pitch opened between 50 and 70 degrees in the fold
-# and between 20 and 30 in the squat, the arms between -20 and -45, all stood up; closed to
-# 40 in the squat it fell forward again.
-STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=60.0,
-                   t_arms=25, t_push=40, t_tuck=50, t_hold=30, t_back=10, t_squat=30,
-                   t_rise=60)
+# the hip yaw-pitch closes part way, and the body rises to the stance. Found by trial on the
+# server at gain 15: the hip yaw-pitch opened between 50 and 70 degrees in the fold and
+# between 20 and 30 in the squat, the arms between -20 and -45, all stood up; closed to 40 in
+# the squat it fell forward again. The phases are as short as the server allows at gain 15:
+# the skill returns (standing) 4.3 s after it starts on a robot lying on its front (9.2 s
+# with every phase twice as long or more). What sets the limit is the fold: the hip pitch
+# has to reach its 100 degrees, the feet under the body, before the arms swing back; with a
+# quicker fold the knees close first, the hips lag at 20 to 40 degrees and the rising body
+# falls onto its face. A fold hold of 6 rows, a squat of 8 or a rise of 20 each fell so;
+# each of a push of 12, a fold of 20, arms of 8 or a back swing of 4 alone still stood
+# up, but all of them together did not. Every phase 2 rows longer stood up as well. A push
+# of 12 with a fold of 20 stood up 0.16 s sooner, but with the push, the fold or the hold
+# 2 rows longer it fell, so these values keep the margin. The quick rise leaves the torso
+# leaning back: rising through hips at 60 degrees it ended 10 degrees back (accelerometer y
+# 1.7), and in real time it sometimes fell back standing still; through 70 it ends upright
+# (67 to 73 stood up as well, 50 fell).
+STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=70.0,
+                   t_spread=10, t_turn=10, t_ahead=10, t_push=15, t_tuck=25, t_hold=10,
+                   t_back=6, t_squat=12, t_squat_hold=5, t_rise=25, t_stand=20, t_rest=2)
 
 # Getting up from the back: the hips bend and the arms push behind the back, so the robot
 # sits up; the arms then swing up above the head before the legs fold in with the hip
@@ -302,8 +323,13 @@ STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=60
 # arms and the held robot fell back, so the arms go up first. A quick fold keeps the body
 # moving forward: folded in 10 to 20 rows it stood up after falls with the ankles at -30, -45
 # and -60 degrees; with the hip yaw-pitch at 60 degrees the body stays sitting and rocks back.
+# The sitting up keeps its pace: with the sit or the arms' raise in 15 to 18 rows instead of
+# 20 the body sat up too hard and rocked back onto its back. Held 25 rows after the fold and
+# brought down in 20 (40 and 30 before) it stands 5.5 s after the skill starts; each of
+# these phases 2 or 3 rows longer or shorter, and a hold of 20 with a descent of 15, stood
+# up too.
 STAND_BACK = dict(sit_hip=90.0, fold_yaw=-90.0, over_arm=90.0,
-                  t_sit=20, t_raise=20, t_fold=15, t_hold=40, t_down=30)
+                  t_sit=20, t_raise=20, t_fold=15, t_hold=25, t_down=20)
 
 FRONT_ARMS = dict(left_sh_roll=10, right_sh_roll=-10)
 
@@ -326,7 +352,8 @@ def _from_hands_to_standing():
     rise = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12,
                    both_hip=F["rise_hip"], both_knee=-100, both_ankle=50)
     return [(tuck, t["t_hold"]), (back, t["t_back"]), (squat, t["t_squat"]),
-            (squat, t["t_hold"]), (rise, t["t_rise"]), (IDLE, t["t_rise"]), (IDLE, 20)]
+            (squat, t["t_squat_hold"]), (rise, t["t_rise"]), (IDLE, t["t_stand"]),
+            (IDLE, t["t_rest"])]
 
 
 def stand_front():
@@ -341,7 +368,7 @@ def stand_front():
     turned = posture(both_sh_pitch=90, left_sh_roll=90, right_sh_roll=-90, **legs)
     ahead = posture(both_sh_pitch=90, **FRONT_ARMS, **legs)
     push = posture(both_sh_pitch=0, **FRONT_ARMS, **legs)
-    return keyframes(IDLE, [(spread, t["t_arms"]), (turned, t["t_arms"]), (ahead, t["t_arms"]),
+    return keyframes(IDLE, [(spread, t["t_spread"]), (turned, t["t_turn"]), (ahead, t["t_ahead"]),
                             (push, t["t_push"]), (_front_tuck(0), t["t_tuck"])]
                      + _from_hands_to_standing())
 
@@ -461,7 +488,7 @@ def build():
     jst("Zero", ZERO)
     jst("Idle", IDLE)
     jst("Straight", STRAIGHT)
-    jst("Cross", CROSS)
+    jst("Cross", cross())
     jst("FallRight", FALL_RIGHT)
     jst("FallLeft", FALL_LEFT)
     bias = [0.0 if j in STREAM_JOINTS else IDLE[j] for j in range(22)]

@@ -125,6 +125,8 @@ def main():
                                                          "vendrik-b"))
     parser.add_argument("--keep", action="store_true", help="keep the players' directories")
     args = parser.parse_args()
+    # Each player starts in a copy of the run directory.
+    args.binary = os.path.abspath(args.binary)
     prefix = os.environ.get("SIM_PREFIX", "")
     if not prefix or not os.path.exists(os.path.join(prefix, "bin", "rcssserver3d")):
         print("skipped: no simulation server installed (set SIM_PREFIX)")

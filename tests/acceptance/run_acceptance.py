@@ -3,10 +3,11 @@
 
     SIM_PREFIX=/path/to/server/prefix python3 tests/acceptance/run_acceptance.py [scenario ...]
         [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
-        [--play-mode PlayOn|BeforeKickOff]
+        [--play-mode PlayOn|BeforeKickOff] [--realtime]
 
 Scenarios: stand, walk, walkback, turn, turnback, kickleft, kickright, getupfront,
-getupback, diveright, diveleft (default: all), and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field,
+getupback, getupfront30, getupfront60, getupback30, getupback60, getupright, getupleft,
+diveright, diveleft (default: all), and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field,
 sync mode, ground truth, no beam noise) and one robot driven by simdriver.py, and prints
 one line per run and a summary with the mean and the worst figure. The get-ups and dives
 run in PlayOn unless --play-mode says otherwise. Without an installed
@@ -152,17 +153,17 @@ def enter_play_mode(robot, trainer):
         robot.wait(0.1)
 
 
-def get_up(robot, trainer, ankle):
+def get_up(robot, trainer, tilt, pose="Zero"):
+    """Tips the standing robot over by driving the joints of `tilt` ({joint: degrees}) while
+    `pose` holds the rest, lets it lie still for a second and then runs the get-up skill;
+    the seconds from then until it stands (for 2 s)."""
     start_standing(robot)
     enter_play_mode(robot, trainer)
     robot.player.stop_action()
     robot.wait(0.2)
-    # Both ankle pitches to +-45 degrees, the rest held at Zero: the robot tips over.
-    robot.player.request("Zero", 40)
+    robot.player.request(pose, 40)
     for _ in range(150):
-        a = (robot.angles[10] + robot.angles[20]) / 2
-        robot.extra = {10: (ankle - robot.angles[10]) * 0.3, 20: (ankle - robot.angles[20]) * 0.3}
-        del a
+        robot.extra = {j: (a - robot.angles[j]) * 0.3 for j, a in tilt.items()}
         robot.cycle()
     robot.extra = {}
     robot.player.stop_action()
@@ -184,12 +185,50 @@ def get_up(robot, trainer, ankle):
     return ok, {"lying_state": lying, "up_s": took}
 
 
+def pitch_fall(robot, trainer, ankle):
+    """Both ankle pitches driven to `ankle` degrees, the rest held at Zero: positive tips the
+    robot onto its front, negative onto its back."""
+    return get_up(robot, trainer, {10: ankle, 20: ankle})
+
+
+def side_fall(robot, trainer, roll):
+    """In the stance with the arms down, as in play, both legs tilted `roll` degrees at the
+    ankles and the torso as far again at the hips: positive tips the robot onto its left
+    side, negative onto its right."""
+    return get_up(robot, trainer, {11: roll, 21: roll, 7: -roll, 17: -roll}, pose="Idle")
+
+
 def scenario_getupfront(robot, trainer):
-    return get_up(robot, trainer, 45)
+    return pitch_fall(robot, trainer, 45)
 
 
 def scenario_getupback(robot, trainer):
-    return get_up(robot, trainer, -45)
+    return pitch_fall(robot, trainer, -45)
+
+
+# The get-ups after falls with the ankles at other angles.
+def scenario_getupfront30(robot, trainer):
+    return pitch_fall(robot, trainer, 30)
+
+
+def scenario_getupfront60(robot, trainer):
+    return pitch_fall(robot, trainer, 60)
+
+
+def scenario_getupback30(robot, trainer):
+    return pitch_fall(robot, trainer, -30)
+
+
+def scenario_getupback60(robot, trainer):
+    return pitch_fall(robot, trainer, -60)
+
+
+def scenario_getupright(robot, trainer):
+    return side_fall(robot, trainer, -25)
+
+
+def scenario_getupleft(robot, trainer):
+    return side_fall(robot, trainer, 25)
 
 
 def dive(robot, trainer, name, side):
@@ -279,14 +318,15 @@ def play(args):
 
 
 SCENARIOS = ["stand", "walk", "walkback", "turn", "turnback", "kickleft", "kickright",
-             "getupfront", "getupback", "diveright", "diveleft"]
+             "getupfront", "getupback", "getupfront30", "getupfront60", "getupback30",
+             "getupback60", "getupright", "getupleft", "diveright", "diveleft"]
 
 
 def one_run(args, name):
     if name == "play":
         return play(args)
     server = simdriver.Server(args.prefix, args.agent_port, args.monitor_port, args.rundir,
-                              simdriver.SIMSERVER)
+                              simdriver.SIMSERVER, sync=not args.realtime)
     robot = trainer = None
     try:
         robot = simdriver.Robot(args.agent_port, args.files)
@@ -319,6 +359,9 @@ def main():
     parser.add_argument("--play-mode", choices=["PlayOn", "BeforeKickOff"], default="PlayOn",
                         help="the play mode the get-ups and dives run in (default PlayOn, as "
                              "in a match; the server judges self-collisions only then)")
+    parser.add_argument("--realtime", action="store_true",
+                        help="run the server in real time instead of sync mode (not "
+                             "deterministic: the driver has to keep up with its cycles)")
     args = parser.parse_args()
     global PLAY_MODE
     PLAY_MODE = args.play_mode
