@@ -10,6 +10,7 @@
 #include "support/PlayerOnPlant.h"
 #include "support/ProcessRunner.h"
 #include "support/SpiedPlayer.h"
+#include "support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -261,27 +262,70 @@ TEST(OwnIndex, CountsTeamMatesFromZeroAndHasNoFormationBeyondSix) {
   EXPECT_EQ(static_cast<PlayerT>(0), p.Role());
 }
 
+// Type 8 follows the ball one for one, x within -9 and 9; the records numbered like the
+// players bound x each otherwise. The bound a player takes is record 2's for index 2.
+const char* const kBoundsByIndex =
+    "2\n"
+    "-8 -6 -4 -3 -2 -1\n"
+    "0 1 2 -1 -2 3\n"
+    "8 8 8 8 8 8\n"
+    "0 0 0 0 0 0 0 0 1\n"
+    "0 0 0 0 0 0 0 0 1\n"
+    "0 0 0 0 0 0 0 0 0\n"
+    "-9 -9 -9 -9 -9 -9 -9 -9 -9\n"
+    "-7 -5 -1 0 1 2 9 9 9\n";
+
+TEST(StrategicPosition, FollowsTheBallWithinTheBoundOfTheRecordNumberedLikeThePlayer) {
+  const struct {
+    const char* name;
+    Vector3D ball;
+    Vector2D expected;
+  } cases[] = {
+      {"ball at the centre: the home of index 2", {0, 0, 0.04f}, {-4, 2}},
+      {"ball far ahead: record 2's bound, not type 8's", {6, 0, 0.04f}, {-1, 2}},
+      {"ball far aside: y within 4.5 m", {0, 5, 0.04f}, {-4, 4.5f}},
+      {"ball never seen: as at the centre", UnknownVector3D, {-4, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p("Kestrelvane-Vendrik", kBoundsByIndex);
+    ASSERT_TRUE(p.Feed("(GS (unum 3) (team left))"));
+    p.WM().ball.globalPosition = c.ball;
+    const Vector2D at = p.StrategicPosition();
+    EXPECT_FLOAT_EQ(c.expected.x, at.x);
+    EXPECT_FLOAT_EQ(c.expected.y, at.y);
+  }
+}
+
 // ---- Dribbling into a kick, closing servers, restarts -------------------------------------
 
-TEST(DribleTo, KicksAScriptedBallAtTheFeetAndReturns) {
-  Rig rig;
-  rig.plant.SetVisionEvery(1);
-  // At the feet, straight ahead, as a level head sees it: tilted down as the walk tilts
-  // it, the camera would see that spot far higher in its view.
-  rig.plant.SetLimits(NaoBot::NAO_HEAD_NECK, 0, 0);
-  rig.plant.SetSeen("B", 0.3, 0, -60);
-  rig.Start();
-  // Until the ball was seen: every perception shows it.
-  const std::uint64_t seen = rig.plant.Cycles() + 2;
-  while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
-  LogCapture log({20});
-  rig.player->DribleTo(PolarVector2D(2, 0), 3, true);  // the call that reaches the ball walks
-  ASSERT_TRUE(rig.player->targetReached);
-  MustReturn([&] { rig.player->DribleTo(PolarVector2D(2, 0), 3, true); });
-  Played played = rig.player->TakePlayed();
-  if (!played.empty() && played.front().rfind("0@", 0) == 0) played.erase(played.begin());  // the walk, if taken
-  EXPECT_EQ((Played{"11@10", "5@100", "11@10"}), played);
-  EXPECT_TRUE(log.Contains(std::string(34, '=') + "> FINAL KICK"));
+TEST(DribleTo, KicksAScriptedBallAtTheFeetWithTheFootOnItsSideAndReturns) {
+  // The left foot for a ball left of straight ahead, the right one from straight ahead on.
+  const struct {
+    float ballBearingDeg;
+    const char* kick;
+  } cases[] = {{3, "4@100"}, {0, "5@100"}, {-3, "5@100"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ballBearingDeg);
+    Rig rig;
+    rig.plant.SetVisionEvery(1);
+    // At the feet, as a level head sees it: tilted down as the walk tilts it, the camera
+    // would see that spot far higher in its view.
+    rig.plant.SetLimits(NaoBot::NAO_HEAD_NECK, 0, 0);
+    rig.plant.SetSeen("B", 0.3, c.ballBearingDeg, -60);
+    rig.Start();
+    // Until the ball was seen: every perception shows it.
+    const std::uint64_t seen = rig.plant.Cycles() + 2;
+    while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
+    LogCapture log({20});
+    rig.player->DribleTo(PolarVector2D(2, 0), 3, true);  // the call that reaches the ball walks
+    ASSERT_TRUE(rig.player->targetReached);
+    MustReturn([&] { rig.player->DribleTo(PolarVector2D(2, 0), 3, true); });
+    Played played = rig.player->TakePlayed();
+    if (!played.empty() && played.front().rfind("0@", 0) == 0) played.erase(played.begin());  // the walk, if taken
+    EXPECT_EQ((Played{"11@10", c.kick, "11@10"}), played);
+    EXPECT_TRUE(log.Contains(std::string(34, '=') + "> FINAL KICK"));
+  }
 }
 
 TEST(RunTrajectoryOnce, AServerThatClosesDuringAKickEndsTheSkill) {

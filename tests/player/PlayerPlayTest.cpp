@@ -2,6 +2,7 @@
 // the election as play runs it, and the goalie.
 #include "player/Player.h"
 
+#include "support/FieldScene.h"
 #include "support/GoalieDiveCases.h"
 #include "support/LogCapture.h"
 #include "support/SyntheticView.h"
@@ -20,6 +21,14 @@
 namespace {
 
 constexpr const char* kTeam = "Kestrelvane-Vendrik";
+constexpr int kTurnRight = 1, kUTurnRight = 2;
+
+// A trajectory request: type, gain, forward.
+struct Request {
+  int type;
+  double gain;
+  int forward;
+};
 
 std::string TeamFormations() {
   std::ifstream in(std::string(VENDRIK_FIXTURE_DIR) + "/team/formations.conf");
@@ -202,17 +211,138 @@ TEST(Goalie, ClearsTheBallWhenBeyondItBeforeAnyDive) {
   EXPECT_TRUE(cycle.Requests());
 }
 
-TEST(Play, TheSecondFieldRoleTurnsItsBodyTowardAHeadTurnedFarAside) {
-  // Player 4 plays the second field role; not the follower in its first cycle.
+TEST(Goalie, ClearsTheBallOnlyFromInsideItsGoalArea) {
+  // The ball 0.2 m ahead; the far left flag lies 19 degrees to the left, beyond the 10
+  // degrees of kick distance 100: the second cycle turns around the ball toward it.
   const struct {
-    float neckDeg;
-    int forward;
-  } cases[] = {{50, 0}, {-50, 1}};
+    const char* name;
+    float x;  // of the goalie; the ball lies 0.2 m ahead of it
+    bool clears;
+  } cases[] = {{"in the goal area", -8, true}, {"just outside it", -6.8f, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.neckDeg);
-    Scene scene(4, Vector3D(-1, -3, 0.54f), c.neckDeg);
+    SCOPED_TRACE(c.name);
+    Scene scene(1, Vector3D(c.x, 0, 0.54f));
+    const Vector3D ball(c.x + 0.2f, 0, 0.04f);
+    const LogCapture log({20});
+    PlayOnce(scene, "PlayOn", ball);  // walks to the ball, or on to its place
+    const Cycle cycle = PlayOnce(scene, "PlayOn", ball);
+    EXPECT_EQ(c.clears, log.Contains("acquired"));
+    if (c.clears) {
+      EXPECT_EQ(ActionTypeBase(kUTurnRight, TrajectoryAction::TRAJ_SYSTEM_ID, 1), cycle.pending);
+      EXPECT_EQ(40, TrajectoryAction::gain);
+    }
+  }
+}
+
+TEST(Goalie, AfterSevenSecondsWithoutAFixItLooksAtTheirLeftPost) {
+  // The goalie sees only their left post, 20 degrees to its right, and the ball, 20
+  // degrees to its left: too little for a fix.
+  const double toPost = std::atan2(1.05, 17.0) * RAD_TO_DEG;
+  const TruePose pose = StandingAt(-8, 0, static_cast<float>(toPost + 20));
+  const SyntheticView view(pose);
+  const double toBall = (toPost + 40) * DEG_TO_RAD;
+  const Vector3D ball(-8 + 3 * static_cast<float>(std::cos(toBall)), 3 * static_cast<float>(std::sin(toBall)), 0.04f);
+  const struct {
+    double sinceFix;
+    const char* neck;
+  } cases[] = {{6.9, "(he1 4)"}, {7.1, "(he1 -4)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sinceFix);
+    TestPlayer p(kTeam);
+    ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", ball, 1)));
+    ASSERT_FLOAT_EQ(10, p.WM().lastLocalizationTime);
+    const double time = 10 + c.sinceFix;
+    ASSERT_TRUE(p.Feed("(GS (t " + std::to_string(time) + ") (pm PlayOn))" +
+                       view.Message(time, {view.Landmark("G1R"), view.Ball(ball)})));
+    ASSERT_FLOAT_EQ(10, p.WM().lastLocalizationTime);
+    ASSERT_NEAR(-20, p.WM().objects[GOAL_LEFT_THEM]->localPolar.theta, 0.1);
+    ASSERT_NEAR(20, p.WM().ball.localPolar.theta, 0.1);
+    p.TakeCommands();
+    const LogCapture log({20});
+    p.GoaliePlay();
+    EXPECT_NE(std::string::npos, p.TakeCommands().find(c.neck));
+  }
+}
+
+TEST(Play, TheBodyTurnsTowardAHeadTurnedBeyondTheRolesLimit) {
+  // Beyond 45 degrees for the second field role (player 4, not yet the follower), beyond
+  // 30 for the goalie: "TurnRight" at gain 30, forward for a head turned right. Within
+  // the limit, the walk to the strategic position: 3 m ahead of player 4, 2 m behind the
+  // goalie.
+  constexpr int kWalk = 0;
+  const struct {
+    const char* name;
+    int unum;
+    Vector3D camera;
+    float neckDeg;
+    Request request;
+  } cases[] = {
+      {"second role, 50 left", 4, {-4, -3, 0.54f}, 50, {kTurnRight, 30, 0}},
+      {"second role, 50 right", 4, {-4, -3, 0.54f}, -50, {kTurnRight, 30, 1}},
+      {"second role, 40 left: the walk", 4, {-4, -3, 0.54f}, 40, {kWalk, 45, 1}},
+      {"goalie, 35 left", 1, {-6.5f, 0, 0.54f}, 35, {kTurnRight, 30, 0}},
+      {"goalie, 35 right", 1, {-6.5f, 0, 0.54f}, -35, {kTurnRight, 30, 1}},
+      {"goalie, 25 left: the walk, backward", 1, {-6.5f, 0, 0.54f}, 25, {kWalk, 45, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(c.unum, c.camera, c.neckDeg);
     const Cycle cycle = PlayOnce(scene, "PlayOn");
-    EXPECT_EQ(ActionTypeBase(1, TrajectoryAction::TRAJ_SYSTEM_ID, c.forward), cycle.pending);
+    EXPECT_EQ(ActionTypeBase(c.request.type, TrajectoryAction::TRAJ_SYSTEM_ID, c.request.forward), cycle.pending);
+    EXPECT_EQ(c.request.gain, TrajectoryAction::gain);
+  }
+}
+
+TEST(Play, TheFollowerDribblesBesideAGoalPostAndLooksForTheirLeftPostLongUnseen) {
+  // The ball lies 0.2 m straight ahead; the second cycle finds it acquired and decides
+  // by the point 30 degrees beside the post. The second perception comes `unseenS` after
+  // the first, without their left post when that is not 0.02.
+  const struct {
+    const char* name;
+    int unum;  // 2: the second field role; 3: the default one
+    Vector3D camera;  // x, y of the robot
+    VisionObject post;
+    float postBearingDeg;
+    double unseenS;
+    const char* banner;
+    bool looksAtBall;
+  } cases[] = {
+      // The second role: 30 degrees right of their left post, kick distance 100, so a
+      // kick once within 10 degrees; the head on the ball.
+      {"second role, their left post at 30 degrees", 2, {0, 0, 0}, GOAL_LEFT_THEM, 30, 0.02, "> FINAL KICK", true},
+      {"second role, their left post unseen for 5.1 s", 2, {0, 0, 0}, GOAL_LEFT_THEM, 30, 5.1, "> FINAL KICK", true},
+      // The default role with the ball in the middle (formation 2) or in their third
+      // (4): 30 degrees left of their right post, kick distance 3.0.
+      {"default, middle, their right post 9 m away at -5 degrees", 3, {0, 0, 0}, GOAL_RIGHT_THEM, -5, 0.02,
+       "> FINAL WALK", true},
+      {"default, theirs, their right post 2.5 m away", 3, {6.5f, -1.05f, 0}, GOAL_RIGHT_THEM, -30, 0.02,
+       "> FINAL KICK", true},
+      {"default, their left post unseen for 4.9 s", 3, {0, 0, 0}, GOAL_RIGHT_THEM, -30, 4.9, "> FINAL WALK", true},
+      {"default, their left post unseen for 5.1 s: the head looks for it", 3, {0, 0, 0}, GOAL_RIGHT_THEM, -30, 5.1,
+       "> FINAL WALK", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    // Heading chosen so that the post lies at the wanted bearing.
+    const Vector3D post = c.post == GOAL_LEFT_THEM ? Vector3D(9, 1.05f, 0.8f) : Vector3D(9, -1.05f, 0.8f);
+    const double heading = std::atan2(post.y - c.camera.y, post.x - c.camera.x) * RAD_TO_DEG - c.postBearingDeg;
+    const Vector3D ball(c.camera.x + 0.2f * static_cast<float>(std::cos(heading * DEG_TO_RAD)),
+                        c.camera.y + 0.2f * static_cast<float>(std::sin(heading * DEG_TO_RAD)), 0.04f);
+    const TruePose pose = StandingAt(c.camera.x, c.camera.y, static_cast<float>(heading));
+    ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", ball, c.unum)));
+    ASSERT_NEAR(c.postBearingDeg, p.WM().objects[c.post]->localPolar.theta, 0.1);
+    p.isBallFollower = true;
+    p.hit = 10;
+    const LogCapture log({20});
+    p.Play();  // walks to the ball
+    const std::string unseen = c.unseenS > 0.02 ? "G1R" : "";
+    ASSERT_TRUE(p.Feed(FieldScene(pose, 10 + c.unseenS, "PlayOn", ball, 0, unseen)));
+    p.TakeCommands();
+    p.Play();
+    EXPECT_TRUE(log.Contains("acquired"));
+    EXPECT_TRUE(log.Contains(c.banner)) << log.Text();
+    EXPECT_EQ(c.looksAtBall, p.TakeCommands().find("(he1 0)") != std::string::npos);
   }
 }
 

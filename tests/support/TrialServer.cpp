@@ -93,7 +93,7 @@ void TrialServer::Absorb(const std::string& frame) {
   const bool walking = options_.walking == Walking::LEGS_ONLY ? leg && !arm : beams_ >= 2;
   if (walking && (!walkingStarted_ || walkingStarted_())) {
     ++legFrames_;
-    x_ += 0.001f;
+    x_ += options_.stepM;
   }
 }
 

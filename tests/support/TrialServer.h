@@ -17,8 +17,8 @@
 ///
 /// The robot is a small plant: each joint's angle follows the last velocity sent to it
 /// (degrees += rad/s * 0.02 s * 180 / pi per perception), a beam places it upright, it
-/// walks forward 1 mm for every walking frame, and after a set number of such frames
-/// it falls: "mypos" (when on) reports a low height and the accelerometer
+/// walks forward a set step (1 mm) for every walking frame, and after a set number of
+/// such frames it falls: "mypos" (when on) reports a low height and the accelerometer
 /// a body lying on its side. Time goes on across connections, as the real server's
 /// does.
 ///
@@ -45,6 +45,8 @@ class TrialServer {
     /// Closes the first connection after this many walking frames, as a server that
     /// drops the link in mid-trial; -1 never.
     int dropAfterLegFrames = -1;
+    /// Metres the robot goes forward per walking frame.
+    float stepM = 0.001f;
   };
 
   static constexpr float STANDING_HEIGHT_M = 0.35f;

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -37,14 +39,14 @@ struct Outcome {
   std::string log;
 };
 
-// Trains a swarm of 2 particles for 4 evaluations against the trial server.
-Outcome TrainTwoByTwo(TrialServer& server) {
+// Trains a swarm of 2 particles for `evaluations` evaluations against the trial server.
+Outcome TrainTwoParticles(TrialServer& server, int evaluations = 4) {
   SyncRunDirectory run;
   SharedLogCapture log({3});
   Outcome outcome;
   {
     Player player("Kestrelvane-Vendrik");
-    auto* trainer = new CpgTrainer(player, 2, 4);
+    auto* trainer = new CpgTrainer(player, 2, evaluations);
     player.Connect(rcss::net::Addr(server.Port(), "127.0.0.1"));
     std::future<void> training = std::async(std::launch::async, [trainer] { trainer->Train(); });
     if (training.wait_for(std::chrono::seconds(240)) != std::future_status::ready) {
@@ -66,11 +68,21 @@ int Count(const std::string& text, const std::string& part) {
   return count;
 }
 
+// The trial times of the fitness lines ("Movement length: d\ttime: t"), seconds.
+std::vector<double> TrialTimes(const std::string& log) {
+  const std::string key = "\ttime: ";
+  std::vector<double> times;
+  for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    times.push_back(std::strtod(log.c_str() + at + key.size(), nullptr));
+  }
+  return times;
+}
+
 }  // namespace
 
 TEST(CpgTraining, EachTrialPosesWalksByTheNetworkAndEndsAtTheFallOnAConnectionOfItsOwn) {
   TrialServer server({true, 20});
-  const Outcome o = TrainTwoByTwo(server);
+  const Outcome o = TrainTwoParticles(server);
   EXPECT_EQ(4, o.evaluations);
   // Four trials, each ended by its own connection's stop, and the one that found the
   // budget spent.
@@ -96,7 +108,7 @@ TEST(CpgTraining, EachTrialPosesWalksByTheNetworkAndEndsAtTheFallOnAConnectionOf
 
 TEST(CpgTraining, WithoutMyposTheFallStateEndsEachTrialWithAFiniteFitness) {
   TrialServer server({false, 20});
-  const Outcome o = TrainTwoByTwo(server);
+  const Outcome o = TrainTwoParticles(server);
   EXPECT_EQ(4, o.evaluations);
   EXPECT_EQ(1, Count(o.log, "Position source: none"));
   EXPECT_EQ(4, Count(o.log, " Fitness send: "));
@@ -107,7 +119,7 @@ TEST(CpgTraining, WithoutMyposTheFallStateEndsEachTrialWithAFiniteFitness) {
 TEST(CpgTraining, ALinkDroppedMidTrialRunsTheSameCandidateAgainOnTheNextConnection) {
   // The link drops after the network's third frame.
   TrialServer server({true, 20, TrialServer::Walking::LEGS_ONLY, 3});
-  const Outcome o = TrainTwoByTwo(server);
+  const Outcome o = TrainTwoParticles(server);
   // The dropped trial gave no fitness: four scored trials still, on one more connection.
   EXPECT_EQ(4, o.evaluations);
   EXPECT_EQ(4, Count(o.log, " Fitness send: "));
@@ -128,4 +140,30 @@ TEST(CpgTraining, ALinkDroppedMidTrialRunsTheSameCandidateAgainOnTheNextConnecti
   EXPECT_NE(networkFrames(2), rerun) << "the next trial runs another candidate";
   rerun.resize(dropped.size());
   EXPECT_EQ(dropped, rerun);
+}
+
+TEST(CpgTraining, AnUprightTrialEndsAfter30SUnlessItWalked0Point4MAndThenAfter60S) {
+  // A robot that never falls, walking a set step per frame of the network: some 1500
+  // frames in 30 s.
+  const struct {
+    const char* name;
+    float stepM;
+    double endS;
+  } cases[] = {{"0.3 m in 30 s: too slow", 0.0002f, 30}, {"0.6 m in 30 s: on to the cap", 0.0004f, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrialServer::Options options;
+    options.fallAfterLegFrames = -1;
+    options.stepM = c.stepM;
+    TrialServer server(options);
+    const Outcome o = TrainTwoParticles(server, 2);
+    EXPECT_EQ(2, o.evaluations);
+    const std::vector<double> times = TrialTimes(o.log);
+    ASSERT_EQ(2u, times.size()) << o.log;
+    for (const double t : times) {
+      // The first perception past the limit ends the trial; the line shows six digits.
+      EXPECT_GE(t, c.endS);
+      EXPECT_LT(t, c.endS + 0.1);
+    }
+  }
 }

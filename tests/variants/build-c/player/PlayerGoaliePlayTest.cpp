@@ -2,7 +2,7 @@
 // B's goalie does, and sweeps its head when it has gone without a fix.
 #include "player/Player.h"
 
-#include "FieldScene.h"
+#include "support/FieldScene.h"
 #include "support/GoalieDiveCases.h"
 #include "support/LogCapture.h"
 #include "support/SyntheticView.h"

@@ -2,7 +2,7 @@
 // bearing meets the bearing term.
 #include "player/Player.h"
 
-#include "FieldScene.h"
+#include "support/FieldScene.h"
 #include "support/LogCapture.h"
 #include "support/TestPlayer.h"
 

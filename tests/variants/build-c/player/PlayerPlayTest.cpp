@@ -2,7 +2,7 @@
 // dribbling straight at a goal post, and the cost said without the +2.
 #include "player/Player.h"
 
-#include "FieldScene.h"
+#include "support/FieldScene.h"
 #include "support/LogCapture.h"
 #include "support/TestPlayer.h"
 
@@ -111,29 +111,39 @@ TEST(BuildCPlay, TheFollowerDribblesAtThePostItself) {
   }
 }
 
-TEST(BuildCPlay, OutsideTheElectionTheArrivalTurnTakesTermZero) {
-  // KickOff of theirs: walk to the strategic position with reach 1.0, and once there
-  // turn while twice the position's bearing is beyond 21 degrees.
+TEST(BuildCPlay, TheArrivalTurnTakesTheBallsBearingInTheElectionAndZeroOutsideIt) {
+  // Walk to the strategic position with reach 1.0, and once there turn while twice the
+  // position's bearing less the bearing term is beyond 21 degrees. The term is the
+  // ball's bearing for a player that is not the follower, 0 in KickOff of theirs.
   const struct {
-    float heading;  // the position lies at minus this bearing
+    const char* mode;
+    float heading;      // the position lies at minus this bearing
+    float ballBearing;  // as the player sees the ball
     bool turns;
-  } cases[] = {{10, false}, {-10, false}, {15, true}, {-15, true}};
+    int forward;  // of the turn: the position to the right, or the ball to the left
+  } cases[] = {
+      {"KickOff_Right", 10, 40, false, 0}, {"KickOff_Right", -10, 40, false, 0}, {"KickOff_Right", 15, 40, true, 1},
+      {"KickOff_Right", -15, 40, true, 0}, {"PlayOn", 0, 40, true, 1},           {"PlayOn", 0, -40, true, 0},
+      {"PlayOn", 0, 10, false, 0},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.heading);
+    SCOPED_TRACE(::testing::Message() << c.mode << ", heading " << c.heading << ", ball at " << c.ballBearing);
     TestPlayer p(kTeam);
     const Vector3D ball(1, 1, 0.04f);
-    ASSERT_TRUE(p.Feed(FieldScene(StandingAt(-5, -3, 0), 10, "KickOff_Right", ball, 3)));
+    ASSERT_TRUE(p.Feed(FieldScene(StandingAt(-5, -3, 0), 10, c.mode, ball, 3)));
     const Vector2D target = p.StrategicPosition();
     const TruePose pose = StandingAt(target.x - 0.3f, target.y, c.heading);
-    ASSERT_TRUE(p.Feed(FieldScene(pose, 10.02, "KickOff_Right", ball)));
+    ASSERT_TRUE(p.Feed(FieldScene(pose, 10.02, c.mode, ball)));
+    p.WM().ball.localPolar.theta = c.ballBearing;
     p.Play();  // arrives: still walks this cycle
     p.TakePending();
-    ASSERT_TRUE(p.Feed(FieldScene(pose, 10.04, "KickOff_Right", ball)));
+    ASSERT_TRUE(p.Feed(FieldScene(pose, 10.04, c.mode, ball)));
+    p.WM().ball.localPolar.theta = c.ballBearing;
     p.Play();
     const ActionTypeBase request = p.TakePending();
     if (c.turns) {
       EXPECT_EQ(kTurnRight, request.type);
-      EXPECT_EQ(c.heading > 0, request.forward != 0);  // position to the right: turn right
+      EXPECT_EQ(c.forward, request.forward);
     } else {
       EXPECT_EQ(ActionTypeBase::None(), request);
     }

@@ -9,13 +9,15 @@
 
 /// One perception of a robot of the left team standing at `pose` in play mode
 /// `playMode` (server name) at server time and game time `time`: every flag and post
-/// (enough for a fix), and the ball when given; with `unum` also its uniform number.
+/// (enough for a fix) but `unseen` (a server name), and the ball when given; with `unum`
+/// also its uniform number.
 inline std::string FieldScene(const TruePose& pose, double time, const std::string& playMode,
-                              std::optional<Vector3D> ball = std::nullopt, int unum = 0) {
+                              std::optional<Vector3D> ball = std::nullopt, int unum = 0,
+                              const std::string& unseen = "") {
   const SyntheticView view(pose);
   std::vector<std::string> items;
   for (const char* landmark : {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"}) {
-    items.push_back(view.Landmark(landmark));
+    if (landmark != unseen) items.push_back(view.Landmark(landmark));
   }
   if (ball) items.push_back(view.Ball(*ball));
   std::ostringstream gameState;
