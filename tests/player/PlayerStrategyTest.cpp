@@ -89,12 +89,15 @@ TEST(BallDestinationYToGoal, SeesNoKickWithoutAFreshCloseApproachingSighting) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    LogCapture log({11});
     TestPlayer p(kTeam);
     p.Feed(BallBefore(c.firstTime, c.displacement, c.directionDeg));
     p.BallDestinationYToGoal();
     p.Feed(Ball(c.secondTime, 3, 0));
     const float crossing = p.BallDestinationYToGoal();
     EXPECT_FALSE(std::fabs(crossing) < 1.05f) << crossing;
+    // Not even a crossing far away: a sideways path never meets the goalie's line.
+    EXPECT_FALSE(log.Contains("ball kicked!"));
   }
 }
 
