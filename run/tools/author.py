@@ -137,8 +137,20 @@ FALL_LEFT = mirror(FALL_RIGHT)
 # ---------------------------------------------------------------------------------------
 # Gaits: one parametric step cycle for walking, turning, side steps and circling.
 
+def _foot(phase, stance, linear):
+    """A foot's lift (0 to 1) and reach (-1 behind to 1 ahead) at a phase of its cycle: it
+    swings from behind to ahead first, then stands while the body passes over it."""
+    swing_len = 2 * math.pi * (1 - stance)
+    if phase < swing_len:
+        s = phase / swing_len
+        return math.sin(math.pi * s), -math.cos(math.pi * s)
+    u = (phase - swing_len) / (2 * math.pi - swing_len)
+    return 0.0, 1 - 2 * u if linear else math.cos(math.pi * u)
+
+
 def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_CROUCH,
-         lean=0.0, arm_swing=0.0, yaw=0.0, yaw_leg=1.0, yaw_pitch=0.0):
+         lean=0.0, arm_swing=0.0, yaw=0.0, yaw_leg=1.0, yaw_pitch=0.0, stance=0.5,
+         linear=0.0):
     """One continuous step cycle of `period` rows starting at the stance.
 
     step: hip pitch amplitude (degrees) that moves both feet forward (reversed play walks
@@ -147,7 +159,9 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
     lift: knee bend of the swing leg; sway: hip roll that moves the torso over the stance
     foot; lean: hip pitch added to both legs (torso forward); yaw: hip yaw (negative) that
     one leg (yaw_leg 1 the left, -1 the right) opens while it swings and closes while it
-    stands, turning the body."""
+    stands, turning the body; stance: the part of the cycle each foot stands (above 0.5 both
+    feet stand between the steps); linear: 1 carries the body over the stance foot at an
+    even speed, 0 along a cosine."""
     rows = []
     period = int(period)
     for i in range(period):
@@ -155,8 +169,8 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
         p = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12)
         # The left leg swings while sin(phi) > 0, the right one half a cycle later.
         for side_name, joints, phase in (("left", L, phi), ("right", R, phi + math.pi)):
-            swing = max(0.0, math.sin(phase))
-            forward = (step + (turn if side_name == "left" else -turn)) * -math.cos(phase)
+            swing, reach = _foot(phase % (2 * math.pi), stance, linear)
+            forward = (step + (turn if side_name == "left" else -turn)) * reach
             knee = -2 * crouch - lift * swing
             hip = crouch + lean + forward + lift * swing / 2
             p[joints["hip"]] = hip
@@ -178,7 +192,7 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
                 p[joints["hip"]] += yaw_pitch * opening
         # Sway: the torso moves over the stance foot; with the left leg in the air the
         # feet go to the left (positive roll).
-        s = sway * math.sin(phi)
+        s = sway * math.sin(phi - math.pi * (0.5 - stance))
         for joints in (L, R):
             p[joints["hip_roll"]] += s
             p[joints["ankle_roll"]] -= s
@@ -186,8 +200,16 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
     return rows
 
 
-# The walk: about 0.24 m/s forward at gain 45 on the server, and as fast backward reversed.
-WALK = dict(period=24, step=9.0, lift=22.0, sway=7.0, lean=4.0, arm_swing=1.0)
+# The walk. On the server the old cosine walk (period 24, step 9, knees at 50 degrees) made
+# 0.24 m/s at gain 45: longer steps or shorter cycles hopped (both feet off the ground
+# between the steps, the heading spinning by up to 40 degrees in the air) and fell back. The
+# body now passes over the stance foot at an even speed and each foot stands 60 % of the
+# cycle, in a deeper crouch; found by a search on the server (10 s walks, then the
+# changes to the turns and the stops): 0.29 m/s at gain 45 and 0.28 at 35 with under 0.3 m
+# to the side and under 7 degrees of turn, 0.34 m/s backward, and the same with the head
+# scanning. Longer steps (13) or less sway (4) stalled it to marching on the spot.
+WALK = dict(period=20, step=12.0, lift=19.4, sway=5.2, lean=0.2, arm_swing=0.5, crouch=36.1,
+            stance=0.6, linear=1)
 # Turning on the spot: both hip yaws open while the left leg swings and close while it
 # stands. Found by trial on the server: at gain 25 about 82 degrees clockwise in 5 s, and
 # played backward as far counter-clockwise.

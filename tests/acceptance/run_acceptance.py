@@ -5,11 +5,12 @@
         [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
         [--play-mode PlayOn|BeforeKickOff] [--realtime]
 
-Scenarios: stand, walk, walkback, turn, turnback, kickleft, kickright, getupfront,
-getupback, getupfront30, getupfront60, getupback30, getupback60, getupright, getupleft,
-diveright, diveleft (default: all), and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field,
-sync mode, ground truth, no beam noise) and one robot driven by simdriver.py, and prints
-one line per run and a summary with the mean and the worst figure. The get-ups and dives
+Scenarios: stand, walk, walk35, walkback, walkhead, walkstop, walkswitch, turn, turnback,
+kickleft, kickright, getupfront, getupback, getupfront30, getupfront60, getupback30,
+getupback60, getupright, getupleft, diveright, diveleft (default: all), and play
+(vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field, sync mode,
+ground truth, no beam noise) and one robot driven by simdriver.py, and prints one line per
+run and a summary with the mean and the worst figure. The get-ups and dives
 run in PlayOn unless --play-mode says otherwise. Without an installed
 server (SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
 """
@@ -80,25 +81,123 @@ def scenario_stand(robot, trainer):
 def walk_like(robot, name, gain, seconds, forward):
     start_standing(robot)
     robot.wait(0.5)
-    p0, h0 = robot.pos, robot.heading
+    p0, h0 = robot.pos, robot.body_heading
     robot.player.request(name, gain, forward)
     track = []
     fell, jolts = watch(robot, seconds, track)
-    p1, h1 = robot.pos, robot.heading
+    p1, h1 = robot.pos, robot.body_heading
     fwd, left = frame_delta(p0, h0, p1)
     robot.jolts = jolts
     return fell, fwd, left, simdriver.wrap(h1 - h0)
 
 
+# The skills walk at gain 45 far from a target and 35 x distance near it; at either gain a
+# walk must cover this in 10 s, drifting sideways at most SIDE_DRIFT_M.
+WALK_FLOOR_M = 5.0
+WALK_BACK_FLOOR_M = 3.0
+SIDE_DRIFT_M = 0.5
+
+
+def walk_figures(robot, gain, forward, sweep=False):
+    robot.sweeping = sweep
+    fell, fwd, left, turned = walk_like(robot, "Walk", gain, 10, forward)
+    along = fwd if forward else -fwd
+    floor = WALK_FLOOR_M if forward else WALK_BACK_FLOOR_M
+    ok = not fell and along >= floor and abs(left) <= SIDE_DRIFT_M
+    return ok, {"forward_m" if forward else "backward_m": along, "side_m": left,
+                "turned_deg": turned, "fell": fell, "jolts": robot.jolts}
+
+
 def scenario_walk(robot, trainer):
-    fell, fwd, left, _ = walk_like(robot, "Walk", 45, 10, True)
-    return (not fell and fwd >= 1.5 and abs(left) <= 0.5), {"forward_m": fwd, "side_m": left,
-                                                             "fell": fell, "jolts": robot.jolts}
+    return walk_figures(robot, 45, True)
+
+
+def scenario_walk35(robot, trainer):
+    return walk_figures(robot, 35, True)
 
 
 def scenario_walkback(robot, trainer):
-    fell, fwd, left, _ = walk_like(robot, "Walk", 45, 10, False)
-    return (not fell and -fwd >= 0.5), {"backward_m": -fwd, "side_m": left, "fell": fell, "jolts": robot.jolts}
+    return walk_figures(robot, 45, False)
+
+
+def scenario_walkhead(robot, trainer):
+    """The walk while the head control scans, swinging the neck from side to side."""
+    return walk_figures(robot, 45, True, sweep=True)
+
+
+def recover(robot):
+    """After a fall: beamed and stood up again (the runs are before kick-off), so that the
+    remaining cases still start from the walk."""
+    return start_standing(robot) is not None
+
+
+def walk_to_row(robot, gain, row, settle):
+    """Walks forward at `gain` for at least `settle` seconds, then on until the walk plays
+    `row`; whether the robot fell on the way."""
+    robot.player.request("Walk", gain, True)
+    fell, _ = watch(robot, settle, [])
+    n = len(robot.player.store["Walk"].rows)
+    for _ in range(2 * n):
+        if robot.player.current_row == row:
+            break
+        fell |= watch(robot, 0.02, [])[0]
+    return fell
+
+
+# Where the walk is left: this many phases spread over one step cycle.
+SWITCH_PHASES = 6
+
+
+def phases(robot):
+    n = len(robot.player.store["Walk"].rows)
+    return [round(k * n / SWITCH_PHASES) % n for k in range(SWITCH_PHASES)]
+
+
+def scenario_walkstop(robot, trainer):
+    """Starts the walk from Idle and stops it into Idle (the pose skill at gain 10, tolerance
+    5) at phases spread over a step cycle; each stop is held for 2 s."""
+    start_standing(robot)
+    falls = []
+    for row in phases(robot):
+        fell = walk_to_row(robot, 45, row, 2.0)
+        took = robot.goto_state("Idle", 10, 5, limit=5)
+        fell |= watch(robot, 2.0, [])[0] or took is None
+        if fell:
+            falls.append(row)
+            recover(robot)
+    return not falls, {"stops": SWITCH_PHASES, "falls": len(falls),
+                       "fell_at_rows": ",".join(map(str, falls)) or "none"}
+
+
+# The skills' changes away from the walk and back: a turn on the spot while walking (gain 25)
+# and at the end (gain 20) in both directions, and circling the ball (gain 40).
+SWITCHES = [("TurnRight", 25, True), ("TurnRight", 25, False), ("TurnRight", 20, True),
+            ("UTurnRight", 40, True), ("UTurnRight", 40, False)]
+
+
+def scenario_walkswitch(robot, trainer):
+    """From the walk at gain 45 into each of SWITCHES at phases spread over a step cycle,
+    2 s of it, and back into the walk for 2 s; falls counted per change, with where they
+    happened: in the walk before, in the change to the other (in) or back (out)."""
+    start_standing(robot)
+    falls = {f"{name}{gain}{'' if forward else 'back'}": 0 for name, gain, forward in SWITCHES}
+    where = []
+    for name, gain, forward in SWITCHES:
+        key = f"{name}{gain}{'' if forward else 'back'}"
+        for row in phases(robot):
+            stage = "walk" if walk_to_row(robot, 45, row, 1.5) else ""
+            robot.player.request(name, gain, forward)
+            if not stage and watch(robot, 2.0, [])[0]:
+                stage = "in"
+            robot.player.request("Walk", 45, True)
+            if not stage and watch(robot, 2.0, [])[0]:
+                stage = "out"
+            if stage:
+                falls[key] += 1
+                where.append(f"{key}@{row}:{stage}")
+                recover(robot)
+    total = sum(falls.values())
+    return total == 0, dict(falls, at=" ".join(where) or "none")
 
 
 def scenario_turn(robot, trainer):
@@ -317,9 +416,10 @@ def play(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
-SCENARIOS = ["stand", "walk", "walkback", "turn", "turnback", "kickleft", "kickright",
-             "getupfront", "getupback", "getupfront30", "getupfront60", "getupback30",
-             "getupback60", "getupright", "getupleft", "diveright", "diveleft"]
+SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "walkswitch", "turn",
+             "turnback", "kickleft", "kickright", "getupfront", "getupback", "getupfront30",
+             "getupfront60", "getupback30", "getupback60", "getupright", "getupleft",
+             "diveright", "diveleft"]
 
 
 def one_run(args, name):
@@ -385,10 +485,12 @@ def main():
                              for k, v in figures.items())
             print(f"{name} run {run + 1}: {'pass' if ok else 'FAIL'} {shown}", flush=True)
         passes = sum(1 for ok, _ in results if ok)
-        keys = [k for k, v in results[0][1].items() if isinstance(v, float)]
+        def number(v):
+            return isinstance(v, (int, float)) and not isinstance(v, bool)
+        keys = [k for k, v in results[0][1].items() if number(v)]
         summary = []
         for k in keys:
-            values = [f[k] for _, f in results if isinstance(f.get(k), float)]
+            values = [f[k] for _, f in results if number(f.get(k))]
             if values:
                 summary.append(f"{k} mean {statistics.mean(values):.2f} "
                                f"min {min(values):.2f} max {max(values):.2f}")

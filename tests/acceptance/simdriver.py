@@ -5,8 +5,8 @@ plays the run directory's trajectory files exactly as the program's trajectory p
 one row per cycle, each joint at (row + bias - measured) x gain / 100 rad/s, the gain
 climbing by 2 per cycle, a continuous trajectory starting at its row nearest to the body and
 fading out by 1 per cycle when stopped, the head pitch held at -45 degrees. Around it sit the
-player's blocking skills (GotoState, RunTrajectoryOnce, GetUpIfNeeded) as the program has
-them. The ground truth comes from the server's own position sensors ("mypos", "myorien",
+player's blocking skills (GotoState, RunTrajectoryOnce, GetUpIfNeeded) and its head scan
+(Turnhead) as the program has them. The ground truth comes from the server's own position sensors ("mypos", "myorien",
 "ballpos"), the placing from its trainer port.
 """
 
@@ -313,13 +313,16 @@ class Robot:
         self.acc = (0.0, 0.0, 9.81)
         self.gyr = (0.0, 0.0, 0.0)
         self.pos = None       # head centre, world frame
-        self.heading = None   # degrees, 0 along +x, counter-clockwise
+        self.heading = None   # degrees, 0 along +x, counter-clockwise (the head's)
+        self.body_heading = None  # the same less the neck's pan
         self.ball = None
         self.time = 0.0
         self.pm = None
         self.extra = {}       # joint -> speed sent instead of the player's (fall tests)
         self.queued = ""      # further commands for the next answer (a beam)
         self.steps = 0
+        self.sweeping = False  # the head control's scan turns the neck every cycle
+        self.sweep_direction = 0
         send_frame(self.sock, "(scene rsg/agent/nao/nao.rsg)")
         self._read()
         send_frame(self.sock, f"(init (unum 1)(teamname {team}))")
@@ -328,6 +331,7 @@ class Robot:
 
     def _read(self):
         msg = parse_sexp(recv_frame(self.sock))
+        oriented = False
         for item in msg:
             if not item or not isinstance(item, list):
                 continue
@@ -354,13 +358,19 @@ class Robot:
                         self.pos = tuple(float(v) for v in sub[1:4])
                     elif sub[0] == "myorien":
                         self.heading = float(sub[1])
+                        oriented = True
                     elif sub[0] == "ballpos":
                         self.ball = tuple(float(v) for v in sub[1:4])
+        if oriented:
+            # The sensor sits in the head: the neck's pan turns it with the head.
+            self.body_heading = wrap(self.heading - self.angles[1])
 
     def cycle(self):
         """Read one perception and answer it with this cycle's speeds and (syn)."""
         self._read()
         speeds = self.player.act(self.angles)
+        if self.sweeping:
+            speeds[1] = self.turnhead(4, 0, 115)
         speeds.update(self.extra)
         text = "".join(f"({EFFECTOR[j]} {v:.4f})" for j, v in sorted(speeds.items()))
         send_frame(self.sock, self.queued + text + "(syn)")
@@ -386,7 +396,21 @@ class Robot:
     def upright(self):
         return self.fall_state() == 0 and self.pos is not None and self.pos[2] >= 0.45
 
-    # The player's blocking skills -------------------------------------------------------
+    # The player's skills -----------------------------------------------------------------
+
+    def turnhead(self, speed, centre, half_range, limit=115):
+        """The head scan's neck speed for this cycle: towards positive pan until past the
+        turning point, one cycle of 0, then back, with one direction kept between calls."""
+        pan = self.angles[1]
+        if self.sweep_direction == 0:
+            if pan > limit or pan > centre + half_range:
+                self.sweep_direction = 1
+                return 0.0
+            return abs(speed)
+        if pan < -limit or pan < centre - half_range:
+            self.sweep_direction = 0
+            return 0.0
+        return -abs(speed)
 
     def goto_state(self, name, gain, tolerance, limit=15.0):
         """Plays a posture until the body is within tolerance; seconds taken or None."""
