@@ -10,6 +10,11 @@ namespace {
 // Two sightings farther apart than this tell nothing about the ball's speed: the
 // goalie was diving, the ball was out of view.
 constexpr float MAX_SIGHTING_GAP_S = 0.2f;
+// A path this close to parallel with the goalie's line (the cosine of its angle to the
+// line's normal) crosses it kilometres away, if at all. The cosine of a sideways path
+// is never exactly 0: its angle comes from two sightings in floats, and even 90 degrees
+// in radians leaves about 6e-17.
+constexpr double PARALLEL_COS = 1e-4;
 
 }  // namespace
 
@@ -58,7 +63,8 @@ float Player::BallDestinationYToGoal() {
     const double towardGoalie = std::cos((180 - vel.angle) * DEG_TO_RAD);
     // Along the ball's path to the line x = 0 through the goalie; only a path that
     // comes nearer crosses it ahead of the ball.
-    const double along = towardGoalie != 0 ? r * std::cos(theta * DEG_TO_RAD) / towardGoalie : 0;
+    const double along =
+        std::fabs(towardGoalie) >= PARALLEL_COS ? r * std::cos(theta * DEG_TO_RAD) / towardGoalie : 0;
     if (along > 0) {
       MessageComposer(11) << "ball kicked!";
       const double qx = px + along * std::cos(a);
