@@ -228,15 +228,22 @@ SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 
 # Forward kick with the right foot (KickLeft is its mirror): the hip roll that moves the
 # torso over the left foot, the kicking leg's hip and knee when lifted, drawn back and swung
-# through, and the rows each phase takes. The time on one leg is kept short: at the kick's
-# gain of 100 a joint's correction per cycle exceeds its error (the server answers a cycle
-# late), and on one leg the robot rocks itself over within about two seconds; at 45 it
-# stands on one leg. The leg swings from lifted, not from behind the body: a swing from
-# behind scuffed the ground and spun the robot on its stance foot. Found by trial on the
-# server: the ball 0.2 m before the foot goes about 2.6 m and the robot stays upright.
+# through, and the rows each phase takes. The player starts a trajectory at gain 0 and
+# raises it by 2 a cycle, and the server answers a cycle late, so a joint settles only
+# below a gain of about 87 (its correction per cycle is gain / 100 x 1.15 of its error):
+# played from row 44 on, at 88 to 100, every joint rocked and on one leg the robot spun on
+# its stance foot (11 degrees in the old 78-row kick) or fell. So the kick is over within
+# 48 rows and leaves settling into Idle to the skill's post-pose at gain 10. The leg swings
+# from lifted, not from behind the body: a swing from behind scuffed the ground and spun
+# the robot on its stance foot. The stance shank reaches 8 degrees forward; more tipped the
+# robot forward, and a lower stance reached less far. Found by trial on the server, the ball
+# ahead of the head: at 0.2 m it goes 3.07 m within 1 degree of the heading in sync mode
+# and in real time (the old kick 2.58 m at 6 degrees), at 0.25 m 1.7 m; from 0.3 m on the
+# foot no longer reaches it. A step towards the ball before the swing spun the robot on
+# its stepping foot and it fell.
 KICK = dict(shift=18.0, lift_hip=35.0, lift_knee=-70.0, back_hip=35.0, back_knee=-70.0,
-            through_hip=60.0, through_knee=-25.0, swing_roll=-14.0, lean=0.0, reach=0.0,
-            t_shift=25, t_lift=10, t_back=8, t_through=5, t_hold=3, t_return=8, t_settle=10)
+            through_hip=80.0, through_knee=-10.0, swing_roll=-14.0, lean=0.0, reach=8.0,
+            t_shift=18, t_lift=8, t_back=6, t_through=4, t_hold=2, t_return=5, t_settle=0)
 
 
 def kick_right():

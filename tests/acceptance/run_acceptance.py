@@ -7,8 +7,9 @@
 
 Scenarios: stand, walk, walk35, walkback, walkhead, walkstop, walkswitch, turn, turnback,
 kickleft, kickright, getupfront, getupback, getupfront30, getupfront60, getupback30,
-getupback60, getupright, getupleft, diveright, diveleft (default: all), and play
-(vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field, sync mode,
+getupback60, getupright, getupleft, diveright, diveleft (default: all), kickrange
+(KickRight over the places the skills kick from, a line each) and play (vendrik-b itself,
+--binary). Each run starts a fresh server (18 x 12 field, sync mode unless --realtime,
 ground truth, no beam noise) and one robot driven by simdriver.py, and prints one line per
 run and a summary with the mean and the worst figure. The get-ups and dives
 run in PlayOn unless --play-mode says otherwise. Without an installed
@@ -214,15 +215,17 @@ def scenario_turnback(robot, trainer):
                                                            "fell": fell, "jolts": robot.jolts}
 
 
-def kick(robot, trainer, name, foot_y):
+def kick(robot, trainer, name, foot_y, ahead=0.2):
+    """The ball set `ahead` metres before the head and `foot_y` to its left, then the kick
+    as the skills play it; the ball's travel, its direction from the heading, and whether
+    the robot is still upright 3 s after the kick."""
     start_standing(robot)
     trainer.send("(playMode PlayOn)")
     robot.wait(0.3)
     p, h = robot.pos, robot.heading
     c, s = math.cos(math.radians(h)), math.sin(math.radians(h))
-    # The ball 0.2 m before the foot; the feet are 0.055 m to each side of the torso.
-    bx = p[0] + 0.2 * c - foot_y * s
-    by = p[1] + 0.2 * s + foot_y * c
+    bx = p[0] + ahead * c - foot_y * s
+    by = p[1] + ahead * s + foot_y * c
     trainer.send(f"(ball (pos {bx:.3f} {by:.3f} 0.042) (vel 0 0 0))")
     robot.wait(1.0)
     b0 = robot.ball
@@ -232,16 +235,43 @@ def kick(robot, trainer, name, foot_y):
     dist = math.hypot(b1[0] - b0[0], b1[1] - b0[1])
     direction = simdriver.wrap(math.degrees(math.atan2(b1[1] - b0[1], b1[0] - b0[0])) - h)
     up = robot.upright()
-    ok = dist >= 1.5 and abs(direction) <= 30 and up
+    ok = dist >= 3.0 and abs(direction) <= 20 and up
     return ok, {"ball_m": dist, "dir_deg": direction, "upright": up}
 
 
+# The ball 0.2 m before the head and in line with the kicking foot (the feet are 0.055 m to
+# each side of the torso).
 def scenario_kickleft(robot, trainer):
     return kick(robot, trainer, "KickLeft", 0.055)
 
 
 def scenario_kickright(robot, trainer):
     return kick(robot, trainer, "KickRight", -0.055)
+
+
+# Where the skills kick: the ball within 0.55 m of the camera (0.66 m while the target is
+# kept), which with the head 0.52 m up is 0.25 to 0.45 m ahead of the head, and up to about
+# 20 degrees to the side.
+KICK_RANGE_AHEAD = (0.15, 0.2, 0.25, 0.3, 0.35, 0.4)
+KICK_RANGE_SIDE = (0.0, 0.055, 0.1)
+
+
+def kick_range(args):
+    """KickRight with the ball at each place of the range, towards the kicking foot's side,
+    a fresh server each: one line per place; passes when the robot stayed up at every one."""
+    cells = {}
+    for ahead in KICK_RANGE_AHEAD:
+        for side in KICK_RANGE_SIDE:
+            _, figures = with_server(args, lambda robot, trainer: kick(
+                robot, trainer, "KickRight", -side, ahead))
+            cells[(ahead, side)] = figures
+            print(f"  ahead {ahead:.3f} m, side {side:.3f} m: ball {figures['ball_m']:.2f} m "
+                  f"at {figures['dir_deg']:+.1f} deg, "
+                  f"{'upright' if figures['upright'] else 'FALLEN'}", flush=True)
+    up = sum(1 for f in cells.values() if f["upright"])
+    reached = sum(1 for f in cells.values() if f["ball_m"] >= 1.0)
+    return up == len(cells), {"upright": f"{up}/{len(cells)}",
+                              "ball_over_1m": f"{reached}/{len(cells)}"}
 
 
 def enter_play_mode(robot, trainer):
@@ -425,13 +455,20 @@ SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "wal
 def one_run(args, name):
     if name == "play":
         return play(args)
+    if name == "kickrange":
+        return kick_range(args)
+    return with_server(args, globals()["scenario_" + name])
+
+
+def with_server(args, scenario):
+    """`scenario`(robot, trainer) on a fresh server."""
     server = simdriver.Server(args.prefix, args.agent_port, args.monitor_port, args.rundir,
                               simdriver.SIMSERVER, sync=not args.realtime)
     robot = trainer = None
     try:
         robot = simdriver.Robot(args.agent_port, args.files)
         trainer = simdriver.Trainer(args.monitor_port)
-        return globals()["scenario_" + name](robot, trainer)
+        return scenario(robot, trainer)
     finally:
         for closer in (robot, trainer):
             if closer is not None:
@@ -456,12 +493,13 @@ def main():
     parser.add_argument("--author", action="append", default=[], metavar="NAME.KEY=VALUE",
                         help="play what run/tools/author.py writes with this parameter "
                              "changed (e.g. WALK.step=10) instead of the files on disk")
+    parser.add_argument("--realtime", action="store_true",
+                        help="a real-time server instead of sync mode (not deterministic: "
+                             "the driver has to keep up with its cycles; the play scenario is "
+                             "always real-time)")
     parser.add_argument("--play-mode", choices=["PlayOn", "BeforeKickOff"], default="PlayOn",
                         help="the play mode the get-ups and dives run in (default PlayOn, as "
                              "in a match; the server judges self-collisions only then)")
-    parser.add_argument("--realtime", action="store_true",
-                        help="run the server in real time instead of sync mode (not "
-                             "deterministic: the driver has to keep up with its cycles)")
     args = parser.parse_args()
     global PLAY_MODE
     PLAY_MODE = args.play_mode
