@@ -108,17 +108,21 @@ IDLE = posture(both_hip=IDLE_CROUCH, both_knee=-2 * IDLE_CROUCH, both_ankle=IDLE
 # Lying on the back: legs straight, arms down along the body.
 STRAIGHT = posture(both_sh_pitch=-90, left_sh_roll=5, right_sh_roll=-5)
 
-# Lying on a side: arms up past the head and the legs swung back make a body that cannot rest
-# on its side, and it rolls onto its front. The get-up skill reads the fall state as soon as
-# the posture is reached, while the body is still rolling, and then plays StandFront, so
-# the front is the side to end on. On the server, after either dive: with the hips bent 60
-# it rolled onto its back (StandFront then failed and the next try, StandBack, stood it up
-# about 9 s later); with the arms at 120 and the hips between -25 and -10 it rolled onto its
-# front; with the arms at 90 only from -20 on. After a fall onto a side from the stance (the
-# arms down, as in play) the arms swing up past the front of the body and the robot rolls
-# onto its back instead, and StandBack stands it up; the arms' roll at 90, the hips at 0 or
-# 20, the knees at -60 or the arms at 90 did not change that or kept it down.
-CROSS_POSE = dict(arm=120.0, arm_roll=60.0, hip=-20.0, knee=0.0, ankle=0.0)
+# Lying on a side: the arms swing back behind the body and the legs take the stance, and the
+# robot rolls onto its front, where the get-up skill reads the fall state (while the body is
+# still rolling) and plays StandFront. An arm swung forward rolls it the other way: the arm
+# underneath sweeps the ground in front of the chest and levers the body onto its back (arms
+# at 120, as this posture had, did so after every fall onto a side from the stance, and
+# StandBack then took 7.4 s in all). Found on the server after falls onto either side from the
+# stance and after either dive (both with the arms down): with the arms at -120 it lay on its
+# front 0.8 s after the posture was reached, with the hips at -20 or at the stance's 25,
+# with the hips at -25 and the knees at -130, and with the arms spread to 90 as well
+# (slower); with the legs folded forward (hips 90, knees -130, or the fold of StandFront) it
+# rolled onto its back. The legs
+# in the stance and the arms 30 degrees from it leave little for the Idle pose that StandFront
+# first goes to: about 4.4 s from the fall to standing instead of 7.4 (side) and 6.3 (dive).
+CROSS_POSE = dict(arm=-120.0, arm_roll=12.0, hip=IDLE_CROUCH, knee=-2 * IDLE_CROUCH,
+                  ankle=IDLE_CROUCH)
 
 
 def cross():
@@ -127,10 +131,16 @@ def cross():
                    both_hip=c["hip"], both_knee=c["knee"], both_ankle=c["ankle"])
 
 # Goalie dive to the right: both legs swing to the robot's left under the body, so the torso
-# drops to the right, and the right arm goes up past the head, so the robot lies flat on its
-# side (an arm held out sideways props it up at an angle the fall state reads as upright).
-FALL_RIGHT = posture(both_hip_roll=25, left_hip_roll=40, left_sh_pitch=-90, right_sh_pitch=120,
-                     both_hip=10, both_knee=-20, both_ankle=10)
+# drops to the right, and the arms stay down along the body as in the stance, so the robot
+# lies flat on its side (an arm held out sideways props it up at an angle the fall state reads
+# as upright). With the right arm up past the head, as the dive had, the robot lay on it, and
+# the Cross posture swept it down through the ground in front of the chest and rolled the
+# robot onto its back (or, with the arms at 120 in Cross, onto its front but 6.3 s from the
+# dive to standing). With the arms down the posture is reached in 0.26 s instead of 0.64, the
+# robot slides 0.7 m to the side as before, and it stands 4.4 s after the get-up starts. With
+# the right arm behind the body (-120) it landed on its front (standing 3.8 s later).
+FALL_RIGHT = posture(both_hip_roll=25, left_hip_roll=40, both_sh_pitch=-90, left_sh_roll=12,
+                     right_sh_roll=-12, both_hip=10, both_knee=-20, both_ankle=10)
 FALL_LEFT = mirror(FALL_RIGHT)
 
 
@@ -356,8 +366,13 @@ STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=70
 # 20 the body sat up too hard and rocked back onto its back. Held 25 rows after the fold and
 # brought down in 20 (40 and 30 before) it stands 5.5 s after the skill starts; each of
 # these phases 2 or 3 rows longer or shorter, and a hold of 20 with a descent of 15, stood
-# up too.
-STAND_BACK = dict(sit_hip=90.0, fold_yaw=-90.0, over_arm=90.0,
+# up too. Sitting up with the hips at 90 it stood up after falls from Zero but not after a
+# fall onto the back from the stance (arms down, knees bent, as in play, straight back or
+# between the back and a side): the folded body sat upright and rocked back, every try, with a
+# quicker fold (10 or 12 rows) and the arms at 60 or 120 over the head as well; with the hips
+# at 100 the body sits further forward and it stands up after all of these falls, 5.4 to 5.5 s
+# after the skill starts.
+STAND_BACK = dict(sit_hip=100.0, fold_yaw=-90.0, over_arm=90.0,
                   t_sit=20, t_raise=20, t_fold=15, t_hold=25, t_down=20)
 
 FRONT_ARMS = dict(left_sh_roll=10, right_sh_roll=-10)

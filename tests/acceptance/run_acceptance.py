@@ -7,13 +7,12 @@
 
 Scenarios: stand, walk, walk35, walkback, walkhead, walkstop, walkswitch, turn, turnback,
 kickleft, kickright, getupfront, getupback, getupfront30, getupfront60, getupback30,
-getupback60, getupright, getupleft, diveright, diveleft (default: all), kickrange
-(KickRight over the places the skills kick from, a line each) and play (vendrik-b itself,
---binary). Each run starts a fresh server (18 x 12 field, sync mode unless --realtime,
-ground truth, no beam noise) and one robot driven by simdriver.py, and prints one line per
-run and a summary with the mean and the worst figure. The get-ups and dives
-run in PlayOn unless --play-mode says otherwise. Without an installed
-server (SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
+getupback60, getupright, getupleft, getupbackright, getupbackleft, diveright, diveleft
+(default: all), kickrange (KickRight over the places the skills kick from, a line each)
+and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field, sync
+mode unless --realtime, ground truth, no beam noise) and one robot driven by simdriver.py,
+and prints one line per run and a summary with the mean and the worst figure. The get-ups
+and dives run in PlayOn unless --play-mode says otherwise. Without an installed server (SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
 """
 
 import argparse
@@ -327,6 +326,13 @@ def side_fall(robot, trainer, roll):
     return get_up(robot, trainer, {11: roll, 21: roll, 7: -roll, 17: -roll}, pose="Idle")
 
 
+def diagonal_fall(robot, trainer, roll, pitch=-30):
+    """As `side_fall`, with the ankles also pitched `pitch` degrees: negative tips the robot
+    over between its back and a side."""
+    return get_up(robot, trainer, {10: pitch, 20: pitch, 11: roll, 21: roll, 7: -roll, 17: -roll},
+                  pose="Idle")
+
+
 def scenario_getupfront(robot, trainer):
     return pitch_fall(robot, trainer, 45)
 
@@ -358,6 +364,15 @@ def scenario_getupright(robot, trainer):
 
 def scenario_getupleft(robot, trainer):
     return side_fall(robot, trainer, 25)
+
+
+# Falls between the back and a side, as when the walk fades into a turn.
+def scenario_getupbackright(robot, trainer):
+    return diagonal_fall(robot, trainer, -25)
+
+
+def scenario_getupbackleft(robot, trainer):
+    return diagonal_fall(robot, trainer, 25)
 
 
 def dive(robot, trainer, name, side):
@@ -449,7 +464,7 @@ def play(args):
 SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "walkswitch", "turn",
              "turnback", "kickleft", "kickright", "getupfront", "getupback", "getupfront30",
              "getupfront60", "getupback30", "getupback60", "getupright", "getupleft",
-             "diveright", "diveleft"]
+             "getupbackright", "getupbackleft", "diveright", "diveleft"]
 
 
 def one_run(args, name):
