@@ -100,6 +100,8 @@ class BasePlayer : public BaseAgent {
   bool TurnToAngle(float angle);
   float WhatAngleToTurnToPos(const Vector3D& position);
   VisionObject FindFirstObstacle(const Vector2D& from, const Vector2D& to, float width) const;
+  /// The distance to `object` and the direction that passes it at `radius` metres;
+  /// unknown for INVALID_OBJECT or any other number that names no object.
   PolarVector2D FindLocalSafePointTo(VisionObject object, float radius);
 
  protected:

@@ -258,6 +258,7 @@ VisionObject BasePlayer::FindFirstObstacle(const Vector2D& from, const Vector2D&
 }
 
 PolarVector2D BasePlayer::FindLocalSafePointTo(VisionObject object, float radius) {
+  if (object < 0 || object >= INVALID_OBJECT) return UnknownPolarVector2D;
   const Vector3D& own = WM().objects[static_cast<std::size_t>(WM().myId)]->globalPosition;
   const Vector3D& at = WM().objects[static_cast<std::size_t>(object)]->globalPosition;
   const float dx = at.x - own.x;

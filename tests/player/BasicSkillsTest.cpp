@@ -261,6 +261,34 @@ TEST(OwnIndex, CountsTeamMatesFromZeroAndHasNoFormationBeyondSix) {
   EXPECT_EQ(static_cast<PlayerT>(0), p.Role());
 }
 
+// ---- Helpers without a caller -------------------------------------------------------------
+
+TEST(FindLocalSafePointTo, PassesAnObjectAtTheRadiusAndKnowsNoneForANumberThatNamesNone) {
+  const struct {
+    const char* name;
+    VisionObject object;
+    float distance, angle;  // unknown markers: no answer
+  } cases[] = {
+      // 2.83 m off at 45 degrees; passed at 1 m, the direction turns by asin(1 / 2.83).
+      {"the ball", BALL, 2.828427f, 24.295188f},
+      {"INVALID_OBJECT", INVALID_OBJECT, UnknownFloat, UnknownFloat},
+  };
+  InDirectory in(kRunDirectory);
+  SpiedPlayer p;
+  p.WM().players[0].globalPosition = Vector3D(0, 0, 0.5f);  // the own object
+  p.WM().ball.globalPosition = Vector3D(2, 2, 0.04f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolarVector2D point = p.FindLocalSafePointTo(c.object, 1);
+    if (IsUnknown(c.distance)) {
+      EXPECT_TRUE(IsUnknown(point.distance) && IsUnknown(point.angle)) << point.distance << " " << point.angle;
+    } else {
+      EXPECT_NEAR(c.distance, point.distance, 1e-4);
+      EXPECT_NEAR(c.angle, point.angle, 1e-3);
+    }
+  }
+}
+
 // ---- Dribbling into a kick, closing servers, restarts -------------------------------------
 
 TEST(DribleTo, KicksAScriptedBallAtTheFeetAndReturns) {
