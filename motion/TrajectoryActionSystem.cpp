@@ -253,8 +253,7 @@ void TrajectoryActionSystem::SwitchToNewRequest(const ActionRequest& request) {
     valid = TrajectoryOfSlotLocked(request.action.type) != -1;
   }
   if (!valid) {
-    Log.log(2, std::string("Invalid act type requested!"));
-    Drop(request.number);
+    Refuse(request.number);
     return;
   }
   const Action action{request.action.type, PlayableGain(request.gain), request.action.forward != 0,
@@ -283,6 +282,13 @@ void TrajectoryActionSystem::SwitchToNewRequest(const ActionRequest& request) {
     return;
   }
   StartActing(action);
+}
+
+void TrajectoryActionSystem::Refuse(std::uint64_t number) {
+  Log.log(2, std::string("Invalid act type requested!"));
+  // Before it counts as finished, so that a waiter that sees it finished also sees why.
+  refusedRequest_ = number;
+  Drop(number);
 }
 
 void TrajectoryActionSystem::Drop(std::uint64_t number) {
@@ -318,8 +324,7 @@ void TrajectoryActionSystem::StartActing(Action action) {
     }
   }
   if (trajectory == -1) {
-    Log.log(2, std::string("Invalid act type requested!"));
-    Drop(action.number);
+    Refuse(action.number);
     return;
   }
   runningGain_ = action.gain;

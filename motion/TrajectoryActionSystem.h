@@ -29,9 +29,9 @@ class WorldModel;
 /// Threads afterwards:
 /// - the action thread, through the action manager: SwitchToNewAction, Act, Stop,
 ///   IsActing, GetRunningAction;
-/// - the deciding thread: CompareState (waiting for a pose), PlayingRequest and
-///   FinishedRequest (waiting for a trajectory), RowCount, and through the manager
-///   Stop, IsActing and GetRunningAction;
+/// - the deciding thread: CompareState (waiting for a pose), PlayingRequest,
+///   FinishedRequest and RefusedRequest (waiting for a trajectory), RowCount, and
+///   through the manager Stop, IsActing and GetRunningAction;
 /// - a trainer's thread: AddTrj and UpdateTrjFromStream, while the action thread plays.
 /// One mutex guards the store, the joint coefficients, the name-to-id map and the type
 /// table: a trainer may add a trajectory and bind its name while the action thread
@@ -121,6 +121,9 @@ class TrajectoryActionSystem : public ActionSystem {
   /// The highest number of a request whose run has ended, or that will never play (it
   /// was refused or replaced while waiting); 0 before any.
   std::uint64_t FinishedRequest() const { return finishedRequest_; }
+  /// The number of the request refused last because no trajectory is bound to its type
+  /// (it counts as finished too); 0 before any, or when that request had no number.
+  std::uint64_t RefusedRequest() const { return refusedRequest_; }
   /// The rows of the trajectory bound to a type-table slot; 0 for a slot bound to none.
   int RowCount(int slot) const;
   /// Installs the observer; main thread, before the agent starts.
@@ -188,6 +191,8 @@ class TrajectoryActionSystem : public ActionSystem {
   static double PlayableGain(double gain);
   /// Marks a request that will never play as finished, so nobody waits for it.
   void Drop(std::uint64_t number);
+  /// Drops a request whose type no trajectory is bound to, and says so.
+  void Refuse(std::uint64_t number);
   float MeasuredAngle(int joint) const;
   void SendHead();
 
@@ -216,6 +221,7 @@ class TrajectoryActionSystem : public ActionSystem {
   bool rowTaken_ = false;
   std::atomic<std::uint64_t> playingRequest_{0};
   std::atomic<std::uint64_t> finishedRequest_{0};
+  std::atomic<std::uint64_t> refusedRequest_{0};
   PlayObserver playObserver_;  // set before the agent starts; called on the action thread
 
   // Guards trajectories_, jointCoefficients_, and the base's actionIds and typeTable.

@@ -85,7 +85,8 @@ class BasePlayer : public BaseAgent {
   /// degrees of it.
   bool GotoState(ActionTypeBase action, float tolerance);
   /// Plays one trajectory at `gain` percent, with the poses it needs before and after;
-  /// `wait` waits for its end.
+  /// `wait` waits for its end. A type bound to no trajectory is given up after the pose
+  /// before it, with no pose after.
   void RunTrajectoryOnce(TBActionType type, float gain, bool wait);
   /// Gets up when the world model reports a fall.
   void GetUpIfNeeded();
@@ -138,4 +139,7 @@ class BasePlayer : public BaseAgent {
   std::array<float, TrajectoryActionSystem::LINE_LENGTH> PoseAngles() const;
   bool RequestStarted(std::uint64_t request) const;
   bool RequestEnded(std::uint64_t request) const;
+  /// Whether the trajectory system refused the request: no trajectory is bound to its
+  /// type, so it never plays.
+  bool RequestRefused(std::uint64_t request) const;
 };
