@@ -1,12 +1,15 @@
 #include "motion/TrajectoryActionSystem.h"
 
+#include "runtime/logging/Exception.h"
 #include "runtime/logging/Logger.h"
 #include "runtime/world/WorldModel.h"
 
 #include <cmath>
 #include <fstream>
 #include <ios>
+#include <limits>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -186,6 +189,16 @@ bool TrajectoryActionSystem::UpdateTrjFromStream(const std::string& name, std::i
     MessageComposer(2) << "Trajectory " << name << " not updated: the stream gave " << read
                        << " of " << wanted << " numbers";
     return false;
+  }
+  // Angles are played as floats: a number beyond a float's range would make an infinite
+  // target (the cast itself is undefined), and the joint would silently be held.
+  for (std::size_t i = 0; i < wanted; ++i) {
+    if (!std::isfinite(numbers[i]) || std::fabs(numbers[i]) > std::numeric_limits<float>::max()) {
+      std::ostringstream why;
+      why << "Trajectory " << name << " not updated: number " << i + 1 << " of " << wanted << ", " << numbers[i]
+          << ", is no angle a float can hold";
+      throw Exception(why.str());
+    }
   }
 
   boost::mutex::scoped_lock lock(storeMutex_);

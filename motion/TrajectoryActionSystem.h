@@ -155,7 +155,9 @@ class TrajectoryActionSystem : public ActionSystem {
   /// Overwrites joints 8, 18, 9, 19, 10 and 20 of every row of the named trajectory with
   /// six numbers per row from the stream. All numbers are read before the store is
   /// touched: when an extraction fails the trajectory is unchanged, a level-2 line is
-  /// logged and false is returned (a stream set to throw rethrows its error).
+  /// logged and false is returned (a stream set to throw rethrows its error). A number
+  /// that is not finite or that a float cannot hold leaves it unchanged too, and throws
+  /// Exception naming the number and its place.
   bool UpdateTrjFromStream(const std::string& name, std::istream& stream);
 
   /// A copy of a stored trajectory, for inspection; empty name and no rows for an id the

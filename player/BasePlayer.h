@@ -72,7 +72,8 @@ class BasePlayer : public BaseAgent {
   void AddAction(TrajectoryActionSystem::Trajectory& trajectory, unsigned rowCount);
   /// Refills the named trajectory from the stream; false, with the trajectory
   /// unchanged, when it has no such trajectory or the stream runs short. A stream set
-  /// to throw passes its error on.
+  /// to throw passes its error on; a number that is not finite or that a float cannot
+  /// hold throws Exception, the trajectory unchanged.
   bool UpdateAction(const std::string& name, rcss::net::ISocketStream& stream);
 
   /// Says one team message for each key of `kind` in the aural table: the key followed
