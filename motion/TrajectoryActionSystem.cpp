@@ -1,12 +1,15 @@
 #include "motion/TrajectoryActionSystem.h"
 
+#include "runtime/logging/Exception.h"
 #include "runtime/logging/Logger.h"
 #include "runtime/world/WorldModel.h"
 
 #include <cmath>
 #include <fstream>
 #include <ios>
+#include <limits>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -187,6 +190,16 @@ bool TrajectoryActionSystem::UpdateTrjFromStream(const std::string& name, std::i
                        << " of " << wanted << " numbers";
     return false;
   }
+  // Angles are played as floats: a number beyond a float's range would make an infinite
+  // target (the cast itself is undefined), and the joint would silently be held.
+  for (std::size_t i = 0; i < wanted; ++i) {
+    if (!std::isfinite(numbers[i]) || std::fabs(numbers[i]) > std::numeric_limits<float>::max()) {
+      std::ostringstream why;
+      why << "Trajectory " << name << " not updated: number " << i + 1 << " of " << wanted << ", " << numbers[i]
+          << ", is no angle a float can hold";
+      throw Exception(why.str());
+    }
+  }
 
   boost::mutex::scoped_lock lock(storeMutex_);
   Trajectory& trajectory = trajectories_[static_cast<std::size_t>(index)];
@@ -253,8 +266,7 @@ void TrajectoryActionSystem::SwitchToNewRequest(const ActionRequest& request) {
     valid = TrajectoryOfSlotLocked(request.action.type) != -1;
   }
   if (!valid) {
-    Log.log(2, std::string("Invalid act type requested!"));
-    Drop(request.number);
+    Refuse(request.number);
     return;
   }
   const Action action{request.action.type, PlayableGain(request.gain), request.action.forward != 0,
@@ -283,6 +295,13 @@ void TrajectoryActionSystem::SwitchToNewRequest(const ActionRequest& request) {
     return;
   }
   StartActing(action);
+}
+
+void TrajectoryActionSystem::Refuse(std::uint64_t number) {
+  Log.log(2, std::string("Invalid act type requested!"));
+  // Before it counts as finished, so that a waiter that sees it finished also sees why.
+  refusedRequest_ = number;
+  Drop(number);
 }
 
 void TrajectoryActionSystem::Drop(std::uint64_t number) {
@@ -318,8 +337,7 @@ void TrajectoryActionSystem::StartActing(Action action) {
     }
   }
   if (trajectory == -1) {
-    Log.log(2, std::string("Invalid act type requested!"));
-    Drop(action.number);
+    Refuse(action.number);
     return;
   }
   runningGain_ = action.gain;

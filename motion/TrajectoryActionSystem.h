@@ -29,9 +29,9 @@ class WorldModel;
 /// Threads afterwards:
 /// - the action thread, through the action manager: SwitchToNewAction, Act, Stop,
 ///   IsActing, GetRunningAction;
-/// - the deciding thread: CompareState (waiting for a pose), PlayingRequest and
-///   FinishedRequest (waiting for a trajectory), RowCount, and through the manager
-///   Stop, IsActing and GetRunningAction;
+/// - the deciding thread: CompareState (waiting for a pose), PlayingRequest,
+///   FinishedRequest and RefusedRequest (waiting for a trajectory), RowCount, and
+///   through the manager Stop, IsActing and GetRunningAction;
 /// - a trainer's thread: AddTrj and UpdateTrjFromStream, while the action thread plays.
 /// One mutex guards the store, the joint coefficients, the name-to-id map and the type
 /// table: a trainer may add a trajectory and bind its name while the action thread
@@ -121,6 +121,9 @@ class TrajectoryActionSystem : public ActionSystem {
   /// The highest number of a request whose run has ended, or that will never play (it
   /// was refused or replaced while waiting); 0 before any.
   std::uint64_t FinishedRequest() const { return finishedRequest_; }
+  /// The number of the request refused last because no trajectory is bound to its type
+  /// (it counts as finished too); 0 before any, or when that request had no number.
+  std::uint64_t RefusedRequest() const { return refusedRequest_; }
   /// The rows of the trajectory bound to a type-table slot; 0 for a slot bound to none.
   int RowCount(int slot) const;
   /// Installs the observer; main thread, before the agent starts.
@@ -152,7 +155,9 @@ class TrajectoryActionSystem : public ActionSystem {
   /// Overwrites joints 8, 18, 9, 19, 10 and 20 of every row of the named trajectory with
   /// six numbers per row from the stream. All numbers are read before the store is
   /// touched: when an extraction fails the trajectory is unchanged, a level-2 line is
-  /// logged and false is returned (a stream set to throw rethrows its error).
+  /// logged and false is returned (a stream set to throw rethrows its error). A number
+  /// that is not finite or that a float cannot hold leaves it unchanged too, and throws
+  /// Exception naming the number and its place.
   bool UpdateTrjFromStream(const std::string& name, std::istream& stream);
 
   /// A copy of a stored trajectory, for inspection; empty name and no rows for an id the
@@ -188,6 +193,8 @@ class TrajectoryActionSystem : public ActionSystem {
   static double PlayableGain(double gain);
   /// Marks a request that will never play as finished, so nobody waits for it.
   void Drop(std::uint64_t number);
+  /// Drops a request whose type no trajectory is bound to, and says so.
+  void Refuse(std::uint64_t number);
   float MeasuredAngle(int joint) const;
   void SendHead();
 
@@ -216,6 +223,7 @@ class TrajectoryActionSystem : public ActionSystem {
   bool rowTaken_ = false;
   std::atomic<std::uint64_t> playingRequest_{0};
   std::atomic<std::uint64_t> finishedRequest_{0};
+  std::atomic<std::uint64_t> refusedRequest_{0};
   PlayObserver playObserver_;  // set before the agent starts; called on the action thread
 
   // Guards trajectories_, jointCoefficients_, and the base's actionIds and typeTable.

@@ -72,7 +72,8 @@ class BasePlayer : public BaseAgent {
   void AddAction(TrajectoryActionSystem::Trajectory& trajectory, unsigned rowCount);
   /// Refills the named trajectory from the stream; false, with the trajectory
   /// unchanged, when it has no such trajectory or the stream runs short. A stream set
-  /// to throw passes its error on.
+  /// to throw passes its error on; a number that is not finite or that a float cannot
+  /// hold throws Exception, the trajectory unchanged.
   bool UpdateAction(const std::string& name, rcss::net::ISocketStream& stream);
 
   /// Says one team message for each key of `kind` in the aural table: the key followed
@@ -85,7 +86,8 @@ class BasePlayer : public BaseAgent {
   /// degrees of it.
   bool GotoState(ActionTypeBase action, float tolerance);
   /// Plays one trajectory at `gain` percent, with the poses it needs before and after;
-  /// `wait` waits for its end.
+  /// `wait` waits for its end. A type bound to no trajectory is given up after the pose
+  /// before it, with no pose after.
   void RunTrajectoryOnce(TBActionType type, float gain, bool wait);
   /// Gets up when the world model reports a fall.
   void GetUpIfNeeded();
@@ -100,6 +102,8 @@ class BasePlayer : public BaseAgent {
   bool TurnToAngle(float angle);
   float WhatAngleToTurnToPos(const Vector3D& position);
   VisionObject FindFirstObstacle(const Vector2D& from, const Vector2D& to, float width) const;
+  /// The distance to `object` and the direction that passes it at `radius` metres;
+  /// unknown for INVALID_OBJECT or any other number that names no object.
   PolarVector2D FindLocalSafePointTo(VisionObject object, float radius);
 
  protected:
@@ -136,4 +140,7 @@ class BasePlayer : public BaseAgent {
   std::array<float, TrajectoryActionSystem::LINE_LENGTH> PoseAngles() const;
   bool RequestStarted(std::uint64_t request) const;
   bool RequestEnded(std::uint64_t request) const;
+  /// Whether the trajectory system refused the request: no trajectory is bound to its
+  /// type, so it never plays.
+  bool RequestRefused(std::uint64_t request) const;
 };

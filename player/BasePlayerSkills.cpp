@@ -61,6 +61,12 @@ bool BasePlayer::RequestStarted(std::uint64_t request) const {
   return trajectorySystem->PlayingRequest() >= request || trajectorySystem->FinishedRequest() >= request;
 }
 
+bool BasePlayer::RequestRefused(std::uint64_t request) const {
+  // Asked right after the request is seen to start or end, before this thread asks for
+  // anything else, so a later refusal cannot hide this one.
+  return trajectorySystem->RefusedRequest() == request;
+}
+
 bool BasePlayer::RequestEnded(std::uint64_t request) const {
   return trajectorySystem->FinishedRequest() >= request || trajectorySystem->PlayingRequest() > request;
 }
@@ -111,6 +117,11 @@ void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool wait) {
   const std::uint64_t request = SetAction(TrajectoryRequest(t));
   WaitResult result = WaitPerceptions(START_BOUND, [&] { return RequestStarted(request); });
   if (result == WaitResult::STOPPED) return;
+  if (result == WaitResult::DONE && RequestRefused(request)) {
+    // Nothing played: there is no end to report and no pose to take after it.
+    MessageComposer(2) << "RunTrajectoryOnce: gave up on type " << t;
+    return;
+  }
   if (result == WaitResult::DONE) {
     Log.log(10, std::string("action started "));
     if (wait) {
@@ -258,6 +269,7 @@ VisionObject BasePlayer::FindFirstObstacle(const Vector2D& from, const Vector2D&
 }
 
 PolarVector2D BasePlayer::FindLocalSafePointTo(VisionObject object, float radius) {
+  if (object < 0 || object >= INVALID_OBJECT) return UnknownPolarVector2D;
   const Vector3D& own = WM().objects[static_cast<std::size_t>(WM().myId)]->globalPosition;
   const Vector3D& at = WM().objects[static_cast<std::size_t>(object)]->globalPosition;
   const float dx = at.x - own.x;

@@ -109,7 +109,9 @@ class Player : public BasePlayer {
   /// `backwardAllowed` a target behind is faced with the back.
   bool IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllowed);
   /// Brings the ball toward `target` {m, degrees}: approaches the ball, turns around it
-  /// until aligned, walks with it, and kicks within `kickDistance`. Its own file.
+  /// until aligned, walks with it, and kicks within `kickDistance`. A target never seen
+  /// (infinite bearing) is searched for by turning around the ball; at the ball, one
+  /// that is not a number stops the robot. Its own file.
   void DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen);
   /// The same toward a tracked object. Its own file.
   void DribleTo(VisionObject target, float kickDistance);

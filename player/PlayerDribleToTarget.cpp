@@ -19,21 +19,25 @@ constexpr float TIGHT_TOLERANCE_DEG = 10;
 }  // namespace
 
 void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen) {
-  // An unknown target would pass the alignment test and be kicked toward.
-  if (!std::isfinite(target.distance) || !std::isfinite(target.angle)) {
-    StopAction();
-    return;
-  }
+  // The ball first, whatever is known of the target.
   const PolarVector3D ball = WM().ball.localPolar;
   if (!MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO)) return;
   MessageComposer(20) << "acquired";
 
+  // A target never seen keeps its infinite bearing: the robot circles the ball until
+  // the target comes into view.
   const float d = target.angle - ball.theta;
   const bool far = target.distance > kickDistance;
   const float tolerance = targetSeen && far ? LOOSE_TOLERANCE_DEG : TIGHT_TOLERANCE_DEG;
   if (std::fabs(d) > tolerance) {
     RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, d > 0);
     MessageComposer(20) << "=======================================> UTURN ";
+    return;
+  }
+  // What is not a number fails every test above, so it would count as aligned and
+  // within reach, and be kicked toward.
+  if (std::isnan(d) || std::isnan(target.distance)) {
+    StopAction();
     return;
   }
   if (far) {

@@ -39,8 +39,9 @@ class MatlabTrainer {
   MatlabTrainer& operator=(const MatlabTrainer&) = delete;
 
   /// Trains for as long as the optimiser link lasts: it returns only by an error (the
-  /// optimiser closing or sending what is not a number, the server link failing for
-  /// good), which it lets out after stopping and joining the agent's threads.
+  /// optimiser closing, or sending what is not a number or a number that is not finite
+  /// or that a float cannot hold, the server link failing for good), which it lets out
+  /// after stopping and joining the agent's threads.
   void Train();
   /// d + 0.1 d / t - (s - 0.1)^2; 0 for t below 0.0001 and, with a level-16 line, for a
   /// result that is not finite.

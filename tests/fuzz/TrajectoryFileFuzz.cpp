@@ -4,6 +4,7 @@
 
 #include "motion/ActionTypeBase.h"
 #include "motion/TrajectoryActionSystem.h"
+#include "runtime/logging/Exception.h"
 #include "runtime/world/WorldModel.h"
 #include "tests/fuzz/ScratchFile.h"
 
@@ -71,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& entry : system.actionIds) names.push_back(entry.first);
   for (const std::string& name : names) {
     std::istringstream stream(text);
-    system.UpdateTrjFromStream(name, stream);
+    try {
+      system.UpdateTrjFromStream(name, stream);
+    } catch (const Exception&) {
+      // A number no angle can be: the trainer would end here, the trajectory unchanged.
+    }
   }
 
   int slot = 0;

@@ -303,7 +303,29 @@ TEST_F(TrajectoryStore, FailedStreamUpdateLeavesTheTrajectoryUnchanged) {
     EXPECT_THROW(store.UpdateTrjFromStream("Placement", stream), std::ios_base::failure);
     EXPECT_EQ(1u, log.Lines().size());
   }
+  // A number a float cannot hold would be an infinite angle at play: the update ends
+  // with an error naming it, whether or not the stream throws.
+  const struct {
+    const char* number;
+    const char* shown;
+  } beyond[] = {{"1e300", "1e+300"}, {"-3.5e38", "-3.5e+38"}};
+  for (const auto& c : beyond) {
+    SCOPED_TRACE(c.number);
+    std::istringstream stream(std::string("1 2 3 ") + c.number + " 5 6 7 8 9 10 11 12 13 14 15 16 17 18");
+    try {
+      store.UpdateTrjFromStream("Placement", stream);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string("Trajectory Placement not updated: number 4 of 18, ") + c.shown +
+                    ", is no angle a float can hold",
+                e.what());
+    }
+  }
   EXPECT_EQ(before.rows, store.GetTrajectory(0).rows);
+  // The largest a float holds is taken.
+  std::istringstream largest("3.4e38 -3.4e38 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18");
+  ASSERT_TRUE(store.UpdateTrjFromStream("Placement", largest));
+  EXPECT_EQ(-3.4e38, store.GetTrajectory(0).rows[0][18]);
 }
 
 // The trainer adds and refills trajectories on its own thread while the action thread

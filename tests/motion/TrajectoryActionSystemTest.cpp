@@ -338,8 +338,10 @@ TEST_F(TrajectoryPlayer, EachRequestPlaysAtItsOwnGainAndRequestsThatNeverPlayCou
   const std::uint64_t replaced = Request(STEP, 10);
   const std::uint64_t step = Request(STEP, 20);
   EXPECT_EQ(replaced, player.FinishedRequest());
+  EXPECT_EQ(0u, player.RefusedRequest());  // replaced, not refused
   const std::uint64_t refused = Request(9, 30);
   EXPECT_EQ(refused, player.FinishedRequest());
+  EXPECT_EQ(refused, player.RefusedRequest());  // slot 9 is bound to nothing
   while (player.PlayingRequest() != step) Cycle();
   ASSERT_EQ(2u, played.size());
   EXPECT_EQ(cycle, played[0].number);

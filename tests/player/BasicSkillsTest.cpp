@@ -127,6 +127,12 @@ TEST(RunTrajectoryOnce, TakesThePosesItsTypeNeedsEachAtItsOwnGain) {
   // Zero within a degree of Idle: a pose reached at once must still be played.
   const RunDirectoryWith zeroNearIdle("Actions/data/Zero.jst",
                                       "Zero\n-89 -89 -11 11 1 1 1 1 1 1 1 1 24 24 -49 -49 24 24 1 1\n");
+  // No KickRight: the trajectories stop before it, so its type lies beyond every bound
+  // one and the trajectory system refuses it (a type merely left unbound inside the
+  // table would play the first trajectory loaded). Idle goes with it.
+  const RunDirectoryWith noKickRight("Actions/data/trajectory_datafiles.list",
+                                     "Actions/data/Walk.trj\nActions/data/TurnRight.trj\nActions/data/UTurnRight.trj\n"
+                                     "Actions/data/SideRight.trj\nActions/data/KickLeft.trj\n");
   const struct {
     const char* name;
     std::string directory;
@@ -134,13 +140,17 @@ TEST(RunTrajectoryOnce, TakesThePosesItsTypeNeedsEachAtItsOwnGain) {
     float gain;
     bool wait;
     Played played;
+    long poses;     // "going to state" requests
+    bool refused;   // given up: nothing started, finished or posed after
   } cases[] = {
-      {"a kick: Idle around it", kRunDirectory, KICK_RIGHT, 100, true, {"11@10", "5@100", "11@10"}},
+      {"a kick: Idle around it", kRunDirectory, KICK_RIGHT, 100, true, {"11@10", "5@100", "11@10"}, 2, false},
       {"standing up from the back: Straight before, Zero and Idle after", kRunDirectory, STAND_BACK, 15, true,
-       {"13@10", "8@15", "10@10", "11@10"}},
+       {"13@10", "8@15", "10@10", "11@10"}, 3, false},
       {"the same with Zero close to Idle", zeroNearIdle.Path(), STAND_BACK, 15, true,
-       {"13@10", "8@15", "10@10", "11@10"}},
-      {"a walk: no poses", kRunDirectory, WALK, 45, false, {"0@45"}},
+       {"13@10", "8@15", "10@10", "11@10"}, 3, false},
+      {"a walk: no poses", kRunDirectory, WALK, 45, false, {"0@45"}, 0, false},
+      {"a kick with no trajectory: only the pose before it is tried", noKickRight.Path(), KICK_RIGHT, 100, true, {},
+       1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,10 +159,18 @@ TEST(RunTrajectoryOnce, TakesThePosesItsTypeNeedsEachAtItsOwnGain) {
     LogCapture log({2, 10});
     MustReturn([&] { rig.player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(c.type), c.gain, c.wait); });
     EXPECT_EQ(c.played, rig.player->TakePlayed());
+    const auto lines = log.Lines();
+    EXPECT_EQ(c.poses, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.rfind("going to state : ", 0) == 0;
+              }));
     EXPECT_TRUE(log.Contains("I'm going to do " + Type(c.type)));
-    EXPECT_TRUE(log.Contains("action started "));
-    EXPECT_EQ(c.wait, log.Contains("action finished "));
-    EXPECT_FALSE(log.Contains("gave up")) << log.Text();
+    EXPECT_EQ(!c.refused, log.Contains("action started "));
+    EXPECT_EQ(c.wait && !c.refused, log.Contains("action finished "));
+    EXPECT_EQ(c.refused, log.Contains("RunTrajectoryOnce: gave up on type " + Type(c.type))) << log.Text();
+    // Without Idle the pose before the refused kick is given up too.
+    if (!c.refused) {
+      EXPECT_FALSE(log.Contains("gave up")) << log.Text();
+    }
   }
 }
 
@@ -294,6 +312,34 @@ TEST(StrategicPosition, FollowsTheBallWithinTheBoundOfTheRecordNumberedLikeThePl
     const Vector2D at = p.StrategicPosition();
     EXPECT_FLOAT_EQ(c.expected.x, at.x);
     EXPECT_FLOAT_EQ(c.expected.y, at.y);
+  }
+}
+
+// ---- Helpers without a caller -------------------------------------------------------------
+
+TEST(FindLocalSafePointTo, PassesAnObjectAtTheRadiusAndKnowsNoneForANumberThatNamesNone) {
+  const struct {
+    const char* name;
+    VisionObject object;
+    float distance, angle;  // unknown markers: no answer
+  } cases[] = {
+      // 2.83 m off at 45 degrees; passed at 1 m, the direction turns by asin(1 / 2.83).
+      {"the ball", BALL, 2.828427f, 24.295188f},
+      {"INVALID_OBJECT", INVALID_OBJECT, UnknownFloat, UnknownFloat},
+  };
+  InDirectory in(kRunDirectory);
+  SpiedPlayer p;
+  p.WM().players[0].globalPosition = Vector3D(0, 0, 0.5f);  // the own object
+  p.WM().ball.globalPosition = Vector3D(2, 2, 0.04f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolarVector2D point = p.FindLocalSafePointTo(c.object, 1);
+    if (IsUnknown(c.distance)) {
+      EXPECT_TRUE(IsUnknown(point.distance) && IsUnknown(point.angle)) << point.distance << " " << point.angle;
+    } else {
+      EXPECT_NEAR(c.distance, point.distance, 1e-4);
+      EXPECT_NEAR(c.angle, point.angle, 1e-3);
+    }
   }
 }
 

@@ -382,16 +382,35 @@ TEST(DribleTo, AnObjectTargetIsItsPolarDistanceAndBearingSeenNow) {
   ExpectRequest(p, {TrajectoryType::U_TURN_RIGHT, 40, 0});
 }
 
-TEST(DribleTo, AnUnknownTargetOrBallStopsTheRobot) {
-  for (const bool ballKnown : {false, true}) {
-    SCOPED_TRACE(ballKnown ? "unknown target" : "unknown ball");
+TEST(DribleTo, ATargetNeverSeenIsSoughtRoundTheBallAndNothingUnknownIsKicked) {
+  const Request circle{TrajectoryType::U_TURN_RIGHT, 40, 1};
+  const struct {
+    const char* name;
+    bool ballKnown;
+    PolarVector2D target;
+    bool seen;
+    Request request;  // kNoRequest: stopped
+  } cases[] = {
+      {"a target never seen: circles until it comes into view", true, UnknownPolarVector2D, false, circle},
+      // The horizontal distance of the unknown markers is not a number; the bearing
+      // stays infinite with the 30 degrees taken off.
+      {"a post never seen, as the play passes it", true, {UnknownPolarVector3D.Length2D(), UnknownAngle - 30}, false,
+       circle},
+      {"a bearing that is not a number", true, {3, kNaN}, true, kNoRequest},
+      {"aligned, at a distance that is not a number", true, {kNaN, 0}, true, kNoRequest},
+      {"a ball never seen", false, {3, 0}, true, kNoRequest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TestPlayer p(kTeam);
-    if (ballKnown) p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
+    if (c.ballKnown) p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
     p.targetReached = true;
     const LogCapture log({10, 20});
-    p.DribleTo(ballKnown ? UnknownPolarVector2D : PolarVector2D(3, 0), 3, true);
-    ExpectRequest(p, kNoRequest);
-    EXPECT_TRUE(log.Contains("going to stop actions "));
+    p.DribleTo(c.target, 3, c.seen);
+    ExpectRequest(p, c.request);
+    EXPECT_EQ(c.request.type < 0, log.Contains("going to stop actions "));
+    // The kick's first step would be its pose.
+    EXPECT_FALSE(log.Contains("going to state : ")) << log.Text();
     EXPECT_FALSE(log.Contains(kFinalKickBanner));
     EXPECT_TRUE(p.targetReached);
   }

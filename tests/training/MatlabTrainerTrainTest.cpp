@@ -3,6 +3,7 @@
 #include "motion/TrajectoryActionSystem.h"
 #include "player/Player.h"
 #include "rcssnet/Addr.h"
+#include "runtime/logging/Exception.h"
 #include "support/FakeOptimiser.h"
 #include "support/ProcessRunner.h"
 #include "support/SharedLogCapture.h"
@@ -17,6 +18,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -197,4 +199,24 @@ TEST(MatlabTraining, ALinkDroppedMidTrialRerunsTheTrajectoryWithoutANewRead) {
   training.optimiser.Close();
   ASSERT_EQ(std::future_status::ready, training.run.wait_for(std::chrono::seconds(120)));
   EXPECT_THROW(training.run.get(), std::ios_base::failure);
+}
+
+TEST(MatlabTraining, ANumberAFloatCannotHoldEndsTrainingNamingItAndSendsNoFitness) {
+  SyncRunDirectory run;
+  TrialServer server({true, 400, TrialServer::Walking::AFTER_TRIAL_BEAM});
+  Training training(server);
+  ASSERT_TRUE(training.optimiser.WaitForConnection());
+  std::vector<double> numbers = FakeOptimiser::NumberedTrajectory();
+  numbers[7] = 1e300;
+  ASSERT_TRUE(training.optimiser.SendTrajectory(numbers));
+  ASSERT_EQ(std::future_status::ready, training.run.wait_for(std::chrono::seconds(120)));
+  try {
+    training.run.get();
+    ADD_FAILURE() << "training went on";
+  } catch (const Exception& e) {
+    EXPECT_STREQ("Trajectory TrainingWalk not updated: number 8 of 3000, 1e+300, is no angle a float can hold",
+                 e.what());
+  }
+  EXPECT_EQ("", training.optimiser.Received());
+  EXPECT_EQ(0, training.log.Count("Running new trajectory: "));
 }
