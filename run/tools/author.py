@@ -160,12 +160,15 @@ def _foot(phase, stance, linear):
 
 def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_CROUCH,
          lean=0.0, arm_swing=0.0, yaw=0.0, yaw_leg=1.0, yaw_pitch=0.0, stance=0.5,
-         linear=0.0):
+         linear=0.0, shift=0.0):
     """One continuous step cycle of `period` rows starting at the stance.
 
     step: hip pitch amplitude (degrees) that moves both feet forward (reversed play walks
     backward); turn: extra hip pitch amplitude, left leg forward while the right goes back,
     turning clockwise; side: hip roll amplitude of the swing leg, stepping to the right;
+    shift: hip roll amplitude with which each leg moves to the right while it swings and
+    back while it stands, so the stance legs carry the body to the right (reversed play to
+    the left); the legs stand that much wider, so that they never close in on each other;
     lift: knee bend of the swing leg; sway: hip roll that moves the torso over the stance
     foot; lean: hip pitch added to both legs (torso forward); yaw: hip yaw (negative) that
     one leg (yaw_leg 1 the left, -1 the right) opens while it swings and closes while it
@@ -189,6 +192,8 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
             # Side step: each swing leg reaches to the right, the right one opening outwards
             # and the left one closing after it.
             roll = -side * swing
+            outward = 1 if side_name == "left" else -1
+            roll += shift * (math.cos(phase) + outward)
             p[joints["hip_roll"]] = roll
             p[joints["ankle_roll"]] = -roll
             p[joints["sh_pitch"]] = -90 - arm_swing * forward
@@ -220,16 +225,32 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
 # scanning. Longer steps (13) or less sway (4) stalled it to marching on the spot.
 WALK = dict(period=20, step=12.0, lift=19.4, sway=5.2, lean=0.2, arm_swing=0.5, crouch=36.1,
             stance=0.6, linear=1)
-# Turning on the spot: both hip yaws open while the left leg swings and close while it
-# stands. Found by trial on the server: at gain 25 about 82 degrees clockwise in 5 s, and
-# played backward as far counter-clockwise.
-TURN = dict(period=36, turn=0.0, lift=14.0, sway=5.0, lean=4.0, yaw=30.0, yaw_leg=0,
-            yaw_pitch=-0.5)
-# Circling the ball: the swing legs reach to the right while the left hip yaw turns the
-# body counter-clockwise. On the server at gain 40: about 78 degrees counter-clockwise in
-# 5 s with 0.3 m forward and little to the side, so it turns more than it circles.
-UTURN = dict(period=36, side=10.0, lift=14.0, sway=5.0, lean=4.0, yaw=30.0, yaw_leg=1,
-             yaw_pitch=-0.5)
+# Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
+# each stance leg in turn carries the body round; the gait turns counter-clockwise and
+# TurnRight is its mirror. The skills play it at 20 (final turn) and 25 (turn on the spot).
+# Measured on the server (PlayOn, 5 s): with the knees lifting 14 degrees the swing foot
+# dragged and the turn was 15 to 17 degrees a second, at some settings even the wrong way;
+# lifted 20 and more the turn follows the hips. A random search over period, yaw, lift,
+# sway, lean and yaw_pitch found these: clockwise 43, 38 and 46 degrees a second at gains
+# 20, 25 and 35, as fast counter-clockwise reversed, with 0.05 to 0.07 m drift. Faster
+# settings (80 degrees a second) exist, but the skills stop a turn at 10.5 degrees from the
+# bearing and the fade-out goes on turning.
+TURN = dict(period=24, turn=0.0, lift=21.0, sway=8.5, lean=4.5, yaw=22.0, yaw_leg=0,
+            yaw_pitch=-0.6)
+# Circling the ball: the dribble plays it at 40 with the ball about 0.3 m before the head,
+# forward while the target lies left of the ball. Only moving round the ball changes the
+# bearing of the target against the ball's, so the robot steps to its right (shift) while
+# the turning gait turns it counter-clockwise, at a sideways speed of the turn rate times
+# 0.3 m. Reversed play steps left and turns clockwise. Measured on the server: the former
+# circling (swing legs reaching out, one hip yaw) turned 10 degrees a second round the ball
+# and pushed it 0.19 m forward, reversed 3 degrees a second with the ball 120 degrees off;
+# side steps need the feet lifted 20 degrees or more. Found by random search with the ball
+# placed 0.3 m ahead: about 26 degrees a second round the ball both ways, the ball kept
+# within 8 degrees of straight ahead at 0.32 m and never touched; with the ball at 0.22 or
+# 0.4 m it still circles at 23 to 29 degrees a second, but the ball swings up to 25 degrees
+# off.
+UTURN = dict(period=24, lift=22.5, sway=6.5, lean=2.5, yaw=10.0, yaw_leg=0, yaw_pitch=-0.6,
+             shift=5.5)
 SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 
 
@@ -517,7 +538,9 @@ def build():
         traj.append(path)
 
     trj("Walk", gait(**WALK), True)
-    trj("TurnRight", gait(**TURN), True)
+    # The gait opens both hips while the left leg swings, which turns counter-clockwise;
+    # its mirror opens them while the right leg swings and turns clockwise.
+    trj("TurnRight", [mirror(r) for r in gait(**TURN)], True)
     trj("UTurnRight", gait(**UTURN), True)
     trj("SideRight", gait(**SIDE), True)
     right = kick_right()

@@ -5,14 +5,17 @@
         [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
         [--play-mode PlayOn|BeforeKickOff] [--realtime]
 
-Scenarios: stand, walk, walk35, walkback, walkhead, walkstop, walkswitch, turn, turnback,
-kickleft, kickright, getupfront, getupback, getupfront30, getupfront60, getupback30,
-getupback60, getupright, getupleft, getupbackright, getupbackleft, diveright, diveleft
-(default: all), kickrange (KickRight over the places the skills kick from, a line each)
-and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field, sync
-mode unless --realtime, ground truth, no beam noise) and one robot driven by simdriver.py,
-and prints one line per run and a summary with the mean and the worst figure. The get-ups
-and dives run in PlayOn unless --play-mode says otherwise. Without an installed server (SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
+Scenarios: stand, walk, walk35, walkback, walkhead, walkstop, walkswitch, turn, turnback
+(at the gain of a turn on the spot), turn20, turnback20 (a final turn's gain), turn35,
+turnback35, uturn, uturnback, kickleft, kickright, getupfront, getupback, getupfront30,
+getupfront60, getupback30, getupback60, getupright, getupleft, getupbackright,
+getupbackleft, diveright, diveleft (default: all), kickrange (KickRight over the places the
+skills kick from, a line each) and play (vendrik-b itself, --binary). Each run starts a
+fresh server (18 x 12 field, sync mode unless --realtime, ground truth, no beam noise) and
+one robot driven by simdriver.py, and prints one line per run and a summary with the mean
+and the worst figure. The turns, get-ups and dives run in PlayOn unless --play-mode says
+otherwise; the circling runs with a ball, in PlayOn. Without an installed server
+(SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
 """
 
 import argparse
@@ -59,7 +62,7 @@ def watch(robot, seconds, track):
         if robot.pos and robot.pos[2] < 0.4:
             fell = True
         jolts += robot.fall_state() != 0
-        track.append((robot.pos, robot.heading))
+        track.append((robot.pos, robot.body_heading))
     return fell, jolts
 
 
@@ -78,17 +81,28 @@ def scenario_stand(robot, trainer):
     return ok, {"idle_s": took if took is not None else float("inf"), "min_head_z": low}
 
 
-def walk_like(robot, name, gain, seconds, forward):
+def turned(h0, track):
+    """Degrees turned counter-clockwise from h0 along the headings of a track, counting
+    whole turns (faster turns pass 180 degrees within a run)."""
+    total, last = 0.0, h0
+    for _, h in track:
+        total += simdriver.wrap(h - last)
+        last = h
+    return total
+
+
+def walk_like(robot, name, gain, seconds, forward, trainer=None):
     start_standing(robot)
+    if trainer is not None:
+        enter_play_mode(robot, trainer)
     robot.wait(0.5)
     p0, h0 = robot.pos, robot.body_heading
     robot.player.request(name, gain, forward)
     track = []
     fell, jolts = watch(robot, seconds, track)
-    p1, h1 = robot.pos, robot.body_heading
-    fwd, left = frame_delta(p0, h0, p1)
+    fwd, left = frame_delta(p0, h0, robot.pos)
     robot.jolts = jolts
-    return fell, fwd, left, simdriver.wrap(h1 - h0)
+    return fell, fwd, left, turned(h0, track)
 
 
 # The skills walk at gain 45 far from a target and 35 x distance near it; at either gain a
@@ -200,18 +214,110 @@ def scenario_walkswitch(robot, trainer):
     return total == 0, dict(falls, at=" ".join(where) or "none")
 
 
-def scenario_turn(robot, trainer):
-    fell, fwd, left, turned = walk_like(robot, "TurnRight", 25, 5, True)
+# Turns on the spot play TurnRight at 25, final turns at 20; both are to make at least 30
+# degrees a second and stay within 0.3 m of where they began.
+TURN_SECONDS = 5
+TURN_MIN_RATE = 30
+
+
+def turn_on_spot(robot, trainer, gain, forward):
+    fell, fwd, left, ccw = walk_like(robot, "TurnRight", gain, TURN_SECONDS, forward, trainer)
     drift = math.hypot(fwd, left)
-    return (not fell and -turned >= 45 and drift <= 0.3), {"clockwise_deg": -turned,
-                                                            "drift_m": drift, "fell": fell, "jolts": robot.jolts}
+    # Forward play turns clockwise, reversed play counter-clockwise.
+    rate = (-ccw if forward else ccw) / TURN_SECONDS
+    ok = not fell and rate >= TURN_MIN_RATE and drift <= 0.3
+    return ok, {"deg_per_s": rate, "drift_m": drift, "fell": fell, "jolts": robot.jolts}
+
+
+def scenario_turn(robot, trainer):
+    return turn_on_spot(robot, trainer, 25, True)
 
 
 def scenario_turnback(robot, trainer):
-    fell, fwd, left, turned = walk_like(robot, "TurnRight", 25, 5, False)
-    drift = math.hypot(fwd, left)
-    return (not fell and turned >= 45 and drift <= 0.3), {"ccw_deg": turned, "drift_m": drift,
-                                                           "fell": fell, "jolts": robot.jolts}
+    return turn_on_spot(robot, trainer, 25, False)
+
+
+def scenario_turn20(robot, trainer):
+    return turn_on_spot(robot, trainer, 20, True)
+
+
+def scenario_turnback20(robot, trainer):
+    return turn_on_spot(robot, trainer, 20, False)
+
+
+def scenario_turn35(robot, trainer):
+    return turn_on_spot(robot, trainer, 35, True)
+
+
+def scenario_turnback35(robot, trainer):
+    return turn_on_spot(robot, trainer, 35, False)
+
+
+# Circling the ball: the dribble plays UTurnRight at 40 with the ball about 0.3 m before the
+# head, forward while the target lies left of the ball. Played forward the robot is to go
+# round the ball counter-clockwise (stepping to its right while turning left), reversed
+# clockwise, at 20 degrees a second or more, keeping the ball before it (the dribble turns to
+# face a ball more than 21 degrees off) and within reach (0.55 m from the camera, kept up to
+# 1.2 times that), and without pushing it away.
+UTURN_SECONDS = 5
+UTURN_BALL_AHEAD = 0.3
+UTURN_MIN_RATE = 20
+
+
+def ball_seen_from(pos, heading, ball):
+    """The ball's horizontal distance and bearing (degrees, left positive) from the head."""
+    dx, dy = ball[0] - pos[0], ball[1] - pos[1]
+    return math.hypot(dx, dy), simdriver.wrap(math.degrees(math.atan2(dy, dx)) - heading)
+
+
+def uturn(robot, trainer, forward):
+    start_standing(robot)
+    trainer.send("(playMode PlayOn)")
+    robot.wait(0.3)
+    p, h = robot.pos, robot.heading
+    bx = p[0] + UTURN_BALL_AHEAD * math.cos(math.radians(h))
+    by = p[1] + UTURN_BALL_AHEAD * math.sin(math.radians(h))
+    trainer.send(f"(ball (pos {bx:.3f} {by:.3f} 0.042) (vel 0 0 0))")
+    robot.wait(1.0)
+    b0 = robot.ball
+
+    def around():
+        """The direction from the ball to the robot, degrees."""
+        return math.degrees(math.atan2(robot.pos[1] - robot.ball[1], robot.pos[0] - robot.ball[0]))
+    robot.player.request("UTurnRight", 40, forward)
+    circled, last = 0.0, around()
+    fell = False
+    jolts = 0
+    worst_bearing = 0.0
+    far = 0.0
+    for _ in range(int(UTURN_SECONDS / 0.02)):
+        robot.cycle()
+        if robot.pos[2] < 0.4:
+            fell = True
+        jolts += robot.fall_state() != 0
+        now = around()
+        circled += simdriver.wrap(now - last)
+        last = now
+        dist, bearing = ball_seen_from(robot.pos, robot.heading, robot.ball)
+        worst_bearing = max(worst_bearing, abs(bearing))
+        far = max(far, dist)
+    dist, bearing = ball_seen_from(robot.pos, robot.heading, robot.ball)
+    pushed = math.hypot(robot.ball[0] - b0[0], robot.ball[1] - b0[1])
+    # Forward play circles counter-clockwise.
+    rate = (circled if forward else -circled) / UTURN_SECONDS
+    ok = (not fell and rate >= UTURN_MIN_RATE and pushed <= 0.1 and worst_bearing <= 21
+          and dist <= 0.45)
+    return ok, {"deg_per_s": rate, "ball_moved_m": pushed, "ball_m": dist,
+                "ball_deg": bearing, "worst_ball_deg": worst_bearing, "farthest_m": far,
+                "fell": fell, "jolts": jolts}
+
+
+def scenario_uturn(robot, trainer):
+    return uturn(robot, trainer, True)
+
+
+def scenario_uturnback(robot, trainer):
+    return uturn(robot, trainer, False)
 
 
 def kick(robot, trainer, name, foot_y, ahead=0.2):
@@ -275,7 +381,7 @@ def kick_range(args):
 
 def enter_play_mode(robot, trainer):
     """Matches are played in PlayOn, where the server also judges self-collisions; the
-    get-ups and dives run in the mode given on the command line."""
+    turns, get-ups and dives run in the mode given on the command line."""
     if PLAY_MODE != "BeforeKickOff":
         trainer.send(f"(playMode {PLAY_MODE})")
         robot.wait(0.1)
@@ -462,9 +568,10 @@ def play(args):
 
 
 SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "walkswitch", "turn",
-             "turnback", "kickleft", "kickright", "getupfront", "getupback", "getupfront30",
-             "getupfront60", "getupback30", "getupback60", "getupright", "getupleft",
-             "getupbackright", "getupbackleft", "diveright", "diveleft"]
+             "turnback", "turn20", "turnback20", "turn35", "turnback35", "uturn", "uturnback",
+             "kickleft", "kickright", "getupfront", "getupback", "getupfront30", "getupfront60",
+             "getupback30", "getupback60", "getupright", "getupleft", "getupbackright",
+             "getupbackleft", "diveright", "diveleft"]
 
 
 def one_run(args, name):
@@ -513,7 +620,7 @@ def main():
                              "the driver has to keep up with its cycles; the play scenario is "
                              "always real-time)")
     parser.add_argument("--play-mode", choices=["PlayOn", "BeforeKickOff"], default="PlayOn",
-                        help="the play mode the get-ups and dives run in (default PlayOn, as "
+                        help="the play mode the turns, get-ups and dives run in (default PlayOn, as "
                              "in a match; the server judges self-collisions only then)")
     args = parser.parse_args()
     global PLAY_MODE
