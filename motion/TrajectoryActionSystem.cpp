@@ -28,12 +28,18 @@ constexpr double GAIN_RAMP_STEP = 2.0;
 using Situation = TrajectoryActionSystem::Situation;
 using Trajectory = TrajectoryActionSystem::Trajectory;
 
+/// Angles are played as floats: a number beyond a float's range would make an infinite
+/// target (the cast itself is undefined), and the joint would silently be held.
+bool IsPlayableAngle(double degrees) {
+  return std::isfinite(degrees) && std::fabs(degrees) <= std::numeric_limits<float>::max();
+}
+
 /// Reads one 20-number line into the joints of IndexToJoint; false at the first number
-/// that is missing or malformed, leaving it and the rest as they were.
+/// that is missing, malformed or no playable angle, leaving it and the rest as they were.
 bool ReadLine(std::istream& in, Situation& line) {
   for (int i = 0; i < TrajectoryActionSystem::LINE_LENGTH; ++i) {
     double value = 0;
-    if (!(in >> value)) return false;
+    if (!(in >> value) || !IsPlayableAngle(value)) return false;
     line[TrajectoryActionSystem::IndexToJoint[i]] = value;
   }
   return true;
@@ -190,10 +196,8 @@ bool TrajectoryActionSystem::UpdateTrjFromStream(const std::string& name, std::i
                        << " of " << wanted << " numbers";
     return false;
   }
-  // Angles are played as floats: a number beyond a float's range would make an infinite
-  // target (the cast itself is undefined), and the joint would silently be held.
   for (std::size_t i = 0; i < wanted; ++i) {
-    if (!std::isfinite(numbers[i]) || std::fabs(numbers[i]) > std::numeric_limits<float>::max()) {
+    if (!IsPlayableAngle(numbers[i])) {
       std::ostringstream why;
       why << "Trajectory " << name << " not updated: number " << i + 1 << " of " << wanted << ", " << numbers[i]
           << ", is no angle a float can hold";

@@ -160,6 +160,8 @@ TEST_F(TrajectoryStore, MalformedFilesLoadWhatComesBeforeTheFault) {
       {"continuous flag 2", "A 2 2\n" + Line(1) + Line(5) + Line(9), false, 0, 0},
       {"word in the bias", "B 2 1\n1 2 x\n" + Line(5) + Line(9), true, 1, 0},
       {"largest row count, no rows", "C 100000 0\n", false, 0, 0},
+      // Played as a float, it would be an infinite target: the cast is undefined.
+      {"angle beyond a float", "E 2 1\n" + Line(1) + Line(5) + "1e300" + Line(9).substr(1), true, 1, 0},
       {"whole file", "D 2 1\n" + Line(1) + Line(5) + Line(9), true, 1, 9},
   };
   int id = 0;
@@ -172,6 +174,7 @@ TEST_F(TrajectoryStore, MalformedFilesLoadWhatComesBeforeTheFault) {
     EXPECT_EQ(c.lastRow2, t.rows.back()[2]);
   }
   EXPECT_EQ(100000u, store.GetTrajectory(2).rows.size());
+  EXPECT_EQ(5, store.GetTrajectory(3).rows.front()[2]);
 }
 
 TEST_F(TrajectoryStore, DuplicateNameThrowsAndTheFirstKeepsItsId) {
