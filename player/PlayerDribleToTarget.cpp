@@ -7,9 +7,11 @@
 
 namespace {
 
-// The ball counts as at the feet within this polar distance (m), and stays so up to
-// 1.2 times it.
-constexpr float BALL_REACH = 0.55f;
+// The ball counts as at the feet within this polar distance (m) from the camera, and
+// stays so up to 1.2 times it. With the head about 0.5 m up, 0.52 m puts the ball about
+// 0.2 m ahead of the head, where the kicks meet it; from 0.55 m (0.3 m ahead) the kicking
+// foot swung short of the ball every time.
+constexpr float BALL_REACH = 0.52f;
 constexpr float BALL_KEEP_RATIO = 1.2f;
 // How far the target may lie off the ball's bearing, degrees: loosely while it is seen
 // and far, tightly before a kick or while it is only remembered.

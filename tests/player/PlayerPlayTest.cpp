@@ -212,17 +212,17 @@ TEST(Goalie, ClearsTheBallWhenBeyondItBeforeAnyDive) {
 }
 
 TEST(Goalie, ClearsTheBallOnlyFromInsideItsGoalArea) {
-  // The ball 0.2 m ahead; the far left flag lies 19 degrees to the left, beyond the 10
+  // The ball 0.12 m ahead; the far left flag lies 19 degrees to the left, beyond the 10
   // degrees of kick distance 100: the second cycle turns around the ball toward it.
   const struct {
     const char* name;
-    float x;  // of the goalie; the ball lies 0.2 m ahead of it
+    float x;  // of the goalie; the ball lies 0.12 m ahead of it
     bool clears;
   } cases[] = {{"in the goal area", -8, true}, {"just outside it", -6.8f, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene(1, Vector3D(c.x, 0, 0.54f));
-    const Vector3D ball(c.x + 0.2f, 0, 0.04f);
+    const Vector3D ball(c.x + 0.12f, 0, 0.04f);
     const LogCapture log({20});
     PlayOnce(scene, "PlayOn", ball);  // walks to the ball, or on to its place
     const Cycle cycle = PlayOnce(scene, "PlayOn", ball);
@@ -294,7 +294,7 @@ TEST(Play, TheBodyTurnsTowardAHeadTurnedBeyondTheRolesLimit) {
 }
 
 TEST(Play, TheFollowerDribblesBesideAGoalPostAndLooksForTheirLeftPostLongUnseen) {
-  // The ball lies 0.2 m straight ahead; the second cycle finds it acquired and decides
+  // The ball lies 0.12 m straight ahead; the second cycle finds it acquired and decides
   // by the point 30 degrees beside the post. The second perception comes `unseenS` after
   // the first, without their left post when that is not 0.02.
   const struct {
@@ -327,8 +327,8 @@ TEST(Play, TheFollowerDribblesBesideAGoalPostAndLooksForTheirLeftPostLongUnseen)
     // Heading chosen so that the post lies at the wanted bearing.
     const Vector3D post = c.post == GOAL_LEFT_THEM ? Vector3D(9, 1.05f, 0.8f) : Vector3D(9, -1.05f, 0.8f);
     const double heading = std::atan2(post.y - c.camera.y, post.x - c.camera.x) * RAD_TO_DEG - c.postBearingDeg;
-    const Vector3D ball(c.camera.x + 0.2f * static_cast<float>(std::cos(heading * DEG_TO_RAD)),
-                        c.camera.y + 0.2f * static_cast<float>(std::sin(heading * DEG_TO_RAD)), 0.04f);
+    const Vector3D ball(c.camera.x + 0.12f * static_cast<float>(std::cos(heading * DEG_TO_RAD)),
+                        c.camera.y + 0.12f * static_cast<float>(std::sin(heading * DEG_TO_RAD)), 0.04f);
     const TruePose pose = StandingAt(c.camera.x, c.camera.y, static_cast<float>(heading));
     ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", ball, c.unum)));
     ASSERT_NEAR(c.postBearingDeg, p.WM().objects[c.post]->localPolar.theta, 0.1);

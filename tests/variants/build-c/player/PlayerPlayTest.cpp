@@ -96,8 +96,8 @@ TEST(BuildCPlay, TheFollowerDribblesAtThePostItself) {
     const Vector3D post = c.post == GOAL_LEFT_THEM ? Vector3D(9, 1.05f, 0.8f) : Vector3D(9, -1.05f, 0.8f);
     const float toPost = std::atan2(post.y - c.camera.y, post.x - c.camera.x) * 180 / kPi;
     const float heading = toPost - c.postBearingDeg;
-    const Vector3D ball(c.camera.x + 0.2f * std::cos(heading * kPi / 180),
-                        c.camera.y + 0.2f * std::sin(heading * kPi / 180), 0.04f);
+    const Vector3D ball(c.camera.x + 0.12f * std::cos(heading * kPi / 180),
+                        c.camera.y + 0.12f * std::sin(heading * kPi / 180), 0.04f);
     const TruePose pose = StandingAt(c.camera.x, c.camera.y, heading);
     ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", ball, c.unum)));
     ASSERT_NEAR(c.postBearingDeg, p.WM().objects[c.post]->localPolar.theta, 0.1);
