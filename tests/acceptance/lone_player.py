@@ -133,7 +133,12 @@ def main():
         return 0
     results = []
     for run in range(args.runs):
-        figures = one_run(args, prefix, run)
+        try:
+            figures = one_run(args, prefix, run)
+        except (OSError, RuntimeError) as error:
+            # The previous run's server can hold the ports a little after it was stopped.
+            print(f"run {run + 1}: no server to play on ({error})", flush=True)
+            continue
         if figures is None:
             print(f"run {run + 1}: STALL", flush=True)
             continue
