@@ -24,7 +24,7 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
     StopAction();
     return;
   }
-  const PolarVector3D ball = WM().ball.localPolar;
+  const PolarVector3D ball = WM().LocalPolar(BALL);
   if (!MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO)) return;
   MessageComposer(20) << "acquired";
 
