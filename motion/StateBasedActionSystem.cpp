@@ -137,7 +137,7 @@ std::string StateBasedActionSystem::CurrentStepName() const {
 
 void StateBasedActionSystem::StartActing(int type) {
   runningType = type;
-  stepStartTime = worldModel.currentTime;
+  stepStartTime = worldModel.CurrentTime();
   Action& action = actions[typeTable[type]];
   // A stop left over from an earlier run must not cut this one short.
   action.stopRequested = false;
@@ -198,7 +198,7 @@ bool StateBasedActionSystem::FindTransition(bool starting) {
 }
 
 void StateBasedActionSystem::GotoNextStep() {
-  stepStartTime = worldModel.currentTime;
+  stepStartTime = worldModel.CurrentTime();
   TransitionData& transition = *currentTransition;
   ++transition.currentStep;
   if (static_cast<std::size_t>(transition.currentStep) < transition.steps.size()) {
@@ -230,7 +230,7 @@ void StateBasedActionSystem::Act() {
     for (TransitionData::JointTransitionData& entry : step.entries) entry.UpdateValues(&transition);
     for (const TransitionData::JointTransitionData& entry : step.entries) {
       if (entry.joint < 0 || entry.joint >= NaoBot::JOINT_COUNT) {
-        const float spent = worldModel.currentTime - stepStartTime;
+        const float spent = worldModel.CurrentTime() - stepStartTime;
         if (trace) {
           MessageComposer(14) << "Start Time: " << stepStartTime << " spent simtime:" << spent
                               << " Delay: " << entry.rate[0];
@@ -286,11 +286,10 @@ std::optional<StateBasedActionSystem::RateInputs> StateBasedActionSystem::ReadRa
   in.target = entry.target[axis];
   if (!std::isfinite(in.rate) || in.rate < 0.001) return std::nullopt;
   if (IsUnknown(in.target) || std::isnan(in.target)) return std::nullopt;
-  const Body::JointInfo& info = worldModel.body.joints[entry.joint];
   // The measured rate is unknown until the joint's second angle perception.
-  in.measuredRate = info.Rate(axis);
+  in.measuredRate = worldModel.JointRate(entry.joint, axis);
   if (!std::isfinite(in.measuredRate)) in.measuredRate = 0;
-  const float angle = info.Axis(axis);
+  const float angle = worldModel.JointAngle(entry.joint, axis);
   // A joint never perceived: nothing to steer by, and nothing to wait for.
   if (!std::isfinite(angle)) return std::nullopt;
   in.endless = std::fabs(in.target) >= ENDLESS_TARGET;
@@ -309,7 +308,7 @@ float StateBasedActionSystem::GetNewJointRate(const TransitionData::JointTransit
   const float target = in->target;
   const float measuredRate = in->measuredRate;
   if (in->endless) return (target >= 0 ? 1 : -1) * RATE_FACTOR * rate;
-  const float angle = worldModel.body.joints[entry.joint].Axis(axis);
+  const float angle = worldModel.JointAngle(entry.joint, axis);
   const float need = in->left / CYCLE;
   const int dir = need >= 0 ? 1 : -1;
   int& recorded = directions[entry.joint][axis];
@@ -380,7 +379,7 @@ float StateBasedActionSystem::GetNewJointRate2(const TransitionData::JointTransi
 }
 
 void StateBasedActionSystem::CheckStability() {
-  const Vector3D& gyro = worldModel.body.gyroRate;
+  const Vector3D gyro = worldModel.GyroRate();
   if (stepDone && std::fabs(gyro.x) > 5) {
     MessageComposer(15) << "X Gyro Alarming... "
                         << "xyz( " << gyro.x << ", " << gyro.y << ", " << gyro.z << " )";

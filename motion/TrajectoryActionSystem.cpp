@@ -98,8 +98,7 @@ std::optional<Trajectory> ReadJst(std::istream& in, const std::string& path) {
 
 }  // namespace
 
-TrajectoryActionSystem::TrajectoryActionSystem(const WorldModel& worldModel)
-    : body_(worldModel.body) {}
+TrajectoryActionSystem::TrajectoryActionSystem(const WorldModel& worldModel) : world_(worldModel) {}
 
 TrajectoryActionSystem::~TrajectoryActionSystem() = default;
 
@@ -563,6 +562,4 @@ double TrajectoryActionSystem::PlayableGain(double gain) {
   return 0;
 }
 
-float TrajectoryActionSystem::MeasuredAngle(int joint) const {
-  return body_.joints[static_cast<std::size_t>(joint)].Axis(Body::FIRST_AXIS);
-}
+float TrajectoryActionSystem::MeasuredAngle(int joint) const { return world_.JointAngle(joint); }

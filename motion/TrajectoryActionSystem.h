@@ -2,7 +2,6 @@
 
 #include "motion/ActionSystem.h"
 #include "motion/ActionTypeBase.h"
-#include "runtime/body/AgentBody.h"
 #include "runtime/body/NaoBot.h"
 
 #include <array>
@@ -198,9 +197,8 @@ class TrajectoryActionSystem : public ActionSystem {
   float MeasuredAngle(int joint) const;
   void SendHead();
 
-  // The world model's body: written by the perception thread, read here unlocked as
-  // plain numbers, like all world-model data.
-  const AgentBody& body_;
+  // Its body's angles are read unlocked, through its reads, like all world-model data.
+  const WorldModel& world_;
 
   // Action-thread state.
   double runningGain_ = 0;      // target gain in percent of the running request

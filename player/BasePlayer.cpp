@@ -89,7 +89,7 @@ void BasePlayer::SetRuningMode(BaseAgent::RuningMode mode) { runingMode = mode; 
 void BasePlayer::Think() {
   switch (runingMode) {
     case RUN_KICK_TEST:
-      if (WM().playMode != BEFORE_KICK_OFF) {
+      if (WM().PlayMode() != BEFORE_KICK_OFF) {
         RunTrajectoryOnce(TBActionType{5}, 75, true);  // KickRight
       } else {
         Beam(-11, 0, 0);

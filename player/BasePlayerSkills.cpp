@@ -50,8 +50,7 @@ bool BasePlayer::PerceptionBound::Expired() const { return world_.SenseCount() -
 std::array<float, TrajectoryActionSystem::LINE_LENGTH> BasePlayer::PoseAngles() const {
   std::array<float, TrajectoryActionSystem::LINE_LENGTH> angles{};
   for (int i = 0; i < TrajectoryActionSystem::LINE_LENGTH; ++i) {
-    angles[static_cast<std::size_t>(i)] =
-        WM().body.joints[static_cast<std::size_t>(TrajectoryActionSystem::IndexToJoint[i])].Axis(Body::FIRST_AXIS);
+    angles[static_cast<std::size_t>(i)] = WM().JointAngle(TrajectoryActionSystem::IndexToJoint[i]);
   }
   return angles;
 }
@@ -185,7 +184,7 @@ bool BasePlayer::TurnToAngle(float angle) {
 // ---- The head ---------------------------------------------------------------------------
 
 void BasePlayer::Turnhead(float speed, float centre, float halfRange) {
-  const float pan = WM().body.joints[NaoBot::NAO_NECK_TORSO].Axis(Body::FIRST_AXIS);
+  const float pan = WM().JointAngle(NaoBot::NAO_NECK_TORSO);
   const float step = std::fabs(speed);
   float sent = 0;
   if (direction == 0) {
@@ -207,7 +206,7 @@ void BasePlayer::Turnhead(float speed, float centre, float halfRange) {
 // ---- The formation ------------------------------------------------------------------------
 
 int BasePlayer::OwnIndex() const {
-  const int id = WM().myId;
+  const int id = WM().MyId();
   return id >= TEAMMATE_1 && id <= TEAMMATE_11 ? id - TEAMMATE_1 : id - OPPONENT_1;
 }
 
@@ -219,7 +218,7 @@ Vector2D BasePlayer::StrategicPosition() {
   // record of the own type.
   const PlayerTypeInfo* record = formation.getPlayerTypeInfo(i);
   const double maxX = record != nullptr ? record->getMaxX() : 0;
-  const Vector3D& ball = WM().ball.globalPosition;
+  const Vector3D ball = WM().GlobalPosition(BALL);
   // A ball never placed counts as the kick-off spot.
   const Vector2D at = std::isfinite(ball.x) && std::isfinite(ball.y) ? Vector2D(ball.x, ball.y) : Vector2D(0, 0);
   return formations.getStrategicPosition(i, at, maxX, false, 0.75, CURRENT_FORMATION);
@@ -240,7 +239,7 @@ PlayerT BasePlayer::Role() const {
 // ---- Helpers without a caller -------------------------------------------------------------
 
 float BasePlayer::WhatAngleToTurnToPos(const Vector3D& position) {
-  const Vector3D& own = WM().objects[static_cast<std::size_t>(WM().myId)]->globalPosition;
+  const Vector3D own = WM().OwnPosition();
   float angle = static_cast<float>(std::atan2(position.y - own.y, position.x - own.x) * RAD_TO_DEG);
   if (angle > 180) angle -= 360;
   if (angle < -180) angle += 360;
@@ -252,9 +251,10 @@ VisionObject BasePlayer::FindFirstObstacle(const Vector2D& from, const Vector2D&
   const Vector2D path = to - from;
   const float length = std::hypot(path.x, path.y);
   float bound = length;
+  const int own = WM().MyId();
   for (int o = TEAMMATE_1; o <= OPPONENT_10; ++o) {
-    if (o == WM().myId) continue;
-    const Vector3D& at = WM().objects[static_cast<std::size_t>(o)]->globalPosition;
+    if (o == own) continue;
+    const Vector3D at = WM().GlobalPosition(static_cast<VisionObject>(o));
     if (IsUnknown(at)) continue;
     const Vector2D offset(at.x - from.x, at.y - from.y);
     const float along = (offset.x * path.x + offset.y * path.y) / length;
@@ -270,8 +270,8 @@ VisionObject BasePlayer::FindFirstObstacle(const Vector2D& from, const Vector2D&
 
 PolarVector2D BasePlayer::FindLocalSafePointTo(VisionObject object, float radius) {
   if (object < 0 || object >= INVALID_OBJECT) return UnknownPolarVector2D;
-  const Vector3D& own = WM().objects[static_cast<std::size_t>(WM().myId)]->globalPosition;
-  const Vector3D& at = WM().objects[static_cast<std::size_t>(object)]->globalPosition;
+  const Vector3D own = WM().OwnPosition();
+  const Vector3D at = WM().GlobalPosition(object);
   const float dx = at.x - own.x;
   const float dy = at.y - own.y;
   const float d = std::hypot(dx, dy);

@@ -6,8 +6,8 @@ bool Player::AmIBallFollower() {
   const WorldModel& wm = WM();
   // The heard cost carries the speaker's +2 for standing level with or beyond the ball;
   // the own side of the comparison is the plain distance.
-  const bool better = std::fabs(heardFollowerTime - wm.gameTime) < 0.5f &&
-                      wm.ball.localPolar.distance * 100 > heardFollowerCost;
+  const bool better = std::fabs(heardFollowerTime - wm.GameTime()) < 0.5f &&
+                      wm.LocalPolar(BALL).distance * 100 > heardFollowerCost;
   if (better) {
     if (!isBallFollower) {
       hit = 0;

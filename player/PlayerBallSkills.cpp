@@ -25,7 +25,7 @@ bool IsTracked(VisionObject object) { return object >= 0 && object < INVALID_OBJ
 }  // namespace
 
 void Player::KickTo(VisionObject, VisionObject, float) {
-  const int kick = WM().ball.localPolar.theta > 0 ? TrajectoryType::KICK_LEFT : TrajectoryType::KICK_RIGHT;
+  const int kick = WM().LocalPolar(BALL).theta > 0 ? TrajectoryType::KICK_LEFT : TrajectoryType::KICK_RIGHT;
   RunTrajectoryOnce(static_cast<TBActionType>(kick), 20, true);
 }
 
@@ -35,14 +35,13 @@ bool Player::TurnAround(VisionObject object, float) {
     return false;
   }
   const WorldModel& wm = WM();
-  const BaseObject& o = *wm.objects[static_cast<std::size_t>(object)];
-  if (wm.currentTime - o.lastSeenTime > LOST_AFTER_S) {
+  if (wm.CurrentTime() - wm.LastSeenTime(object) > LOST_AFTER_S) {
     RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, false);
     return false;
   }
-  RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, o.localPolar.theta < 0);
-  return std::fabs(wm.objects[GOAL_LEFT_THEM]->localPolar.theta) < GOAL_AHEAD_DEG &&
-         std::fabs(wm.objects[GOAL_RIGHT_THEM]->localPolar.theta) < GOAL_AHEAD_DEG;
+  RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, wm.LocalPolar(object).theta < 0);
+  return std::fabs(wm.LocalPolar(GOAL_LEFT_THEM).theta) < GOAL_AHEAD_DEG &&
+         std::fabs(wm.LocalPolar(GOAL_RIGHT_THEM).theta) < GOAL_AHEAD_DEG;
 }
 
 bool Player::FollowObject(const VisionObject& object, float stopDistance) {
@@ -51,8 +50,7 @@ bool Player::FollowObject(const VisionObject& object, float stopDistance) {
     return false;
   }
   const WorldModel& wm = WM();
-  const Vector3D v = wm.objects[static_cast<std::size_t>(object)]->globalPosition -
-                     wm.objects[static_cast<std::size_t>(wm.myId)]->globalPosition;
+  const Vector3D v = wm.GlobalPosition(object) - wm.OwnPosition();
   // Unknown positions would answer "near enough".
   if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
     StopAction();
@@ -76,9 +74,10 @@ bool Player::ThereIsObstacle() {
   const WorldModel& wm = WM();
   // OPPONENT_11 is not looked at.
   for (int o = TEAMMATE_1; o <= OPPONENT_10; ++o) {
-    const BaseObject& object = *wm.objects[static_cast<std::size_t>(o)];
-    if (wm.currentTime - object.lastSeenTime < OBSTACLE_SEEN_S && object.localPolar.distance < OBSTACLE_DISTANCE &&
-        std::fabs(object.localPolar.theta) < OBSTACLE_BEARING_DEG) {
+    const auto object = static_cast<VisionObject>(o);
+    const PolarVector3D polar = wm.LocalPolar(object);
+    if (wm.CurrentTime() - wm.LastSeenTime(object) < OBSTACLE_SEEN_S && polar.distance < OBSTACLE_DISTANCE &&
+        std::fabs(polar.theta) < OBSTACLE_BEARING_DEG) {
       return true;
     }
   }

@@ -15,8 +15,8 @@ constexpr float SWEEP_HALF_RANGE_DEG = 115;
 void Player::DecideVision(const VisionObject& object) {
   const WorldModel& wm = WM();
   if (object >= 0 && object < INVALID_OBJECT && wm.IsSeen(*wm.objects[static_cast<std::size_t>(object)])) {
-    const float pan = wm.body.joints[NaoBot::NAO_NECK_TORSO].Axis(Body::FIRST_AXIS);
-    const float e = wm.objects[static_cast<std::size_t>(object)]->localPolar.theta - pan;
+    const float pan = wm.JointAngle(NaoBot::NAO_NECK_TORSO);
+    const float e = wm.LocalPolar(object).theta - pan;
     const float speed = e > DEAD_BAND_DEG ? FOLLOW_SPEED : e < -DEAD_BAND_DEG ? -FOLLOW_SPEED : 0;
     SetJointVelocity(NaoBot::NAO_NECK_TORSO, speed, 0);
     return;

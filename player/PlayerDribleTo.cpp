@@ -5,6 +5,6 @@ void Player::DribleTo(VisionObject target, float kickDistance) {
     StopAction();
     return;
   }
-  const BaseObject& object = *WM().objects[static_cast<std::size_t>(target)];
-  DribleTo(PolarVector2D(object.localPolar.distance, object.localPolar.theta), kickDistance, WM().IsSeen(object));
+  const PolarVector3D polar = WM().LocalPolar(target);
+  DribleTo(PolarVector2D(polar.distance, polar.theta), kickDistance, WM().IsSeen(*WM().objects[target]));
 }

@@ -22,7 +22,7 @@ constexpr float TIGHT_TOLERANCE_DEG = 10;
 
 void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen) {
   // The ball first, whatever is known of the target.
-  const PolarVector3D ball = WM().ball.localPolar;
+  const PolarVector3D ball = WM().LocalPolar(BALL);
   if (!MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO)) return;
   MessageComposer(20) << "acquired";
 

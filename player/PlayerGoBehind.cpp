@@ -5,6 +5,6 @@ bool Player::GoBehind(VisionObject object, float reach, float) {
     StopAction();
     return false;
   }
-  if (!MoveTo(WM().objects[static_cast<std::size_t>(object)]->localPolar, reach, UnknownAngle, 1.2f)) return false;
+  if (!MoveTo(WM().LocalPolar(object), reach, UnknownAngle, 1.2f)) return false;
   return TurnAround(object, 0);
 }

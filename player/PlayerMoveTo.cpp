@@ -88,5 +88,5 @@ bool Player::MoveTo(VisionObject object, float reach, float finalBearingDeg) {
     StopAction();
     return false;
   }
-  return MoveTo(WM().objects[static_cast<std::size_t>(object)]->localPolar, reach, finalBearingDeg, 1.2f);
+  return MoveTo(WM().LocalPolar(object), reach, finalBearingDeg, 1.2f);
 }

@@ -8,8 +8,8 @@
 // settles where twice the point's bearing meets |heading - 90|.
 bool Player::MoveTo(const Vector2D& point, float reach, float) {
   const WorldModel& wm = WM();
-  const Vector3D& own = wm.objects[static_cast<std::size_t>(wm.myId)]->globalPosition;
-  const Vector3D& heading = wm.players[static_cast<std::size_t>(wm.myId - TEAMMATE_1)].direction;
+  const Vector3D own = wm.OwnPosition();
+  const Vector3D heading = wm.OwnHeading();
   // Before the first fix neither the own position nor the heading is known: no walk.
   const bool known = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(own.x) &&
                      std::isfinite(own.y) && std::isfinite(own.z) && std::isfinite(heading.x) &&

@@ -6,7 +6,7 @@ void Player::Play() {
   GetUpIfNeeded();
   // The mode acted on is the one remembered: a mode that changes while a skill blocks
   // this call (a goal by our own kick, during a get-up or a dive) is still met next time.
-  const int playMode = WM().playMode;
+  const int playMode = WM().PlayMode();
   if (playMode > OFFSIDE_THEM) {
     WalkToStrategicPosition();
   } else if (IsElectionMode(playMode)) {
@@ -34,8 +34,7 @@ void Player::Play() {
         DecideVision(INVALID_OBJECT);
         WalkToStrategicPosition();
       } else {
-        const BaseObject& post = *WM().objects[GOAL_LEFT_THEM];
-        DecideVision(WM().currentTime - post.lastSeenTime > 5 ? GOAL_LEFT_THEM : BALL);
+        DecideVision(WM().CurrentTime() - WM().LastSeenTime(GOAL_LEFT_THEM) > 5 ? GOAL_LEFT_THEM : BALL);
         if (formations.getFormation() == 3) {
           DribbleByPost(GOAL_LEFT_THEM, -30, 100);
         } else {

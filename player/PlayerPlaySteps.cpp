@@ -33,7 +33,7 @@ bool Player::BeamHomeOnEntry(int playMode) {
 void Player::WalkToStrategicPosition() { MoveTo(StrategicPosition(), 1.0f, 0); }
 
 bool Player::TurnBodyToHead(float maxPanDeg) {
-  const float pan = WM().body.joints[NaoBot::NAO_NECK_TORSO].Axis(Body::FIRST_AXIS);
+  const float pan = WM().JointAngle(NaoBot::NAO_NECK_TORSO);
   if (!(std::fabs(pan) > maxPanDeg)) return false;
   RequestTrajectory(TrajectoryType::TURN_RIGHT, 30, pan < 0);
   return true;
@@ -41,7 +41,7 @@ bool Player::TurnBodyToHead(float maxPanDeg) {
 
 void Player::DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance) {
   const WorldModel& wm = WM();
-  const BaseObject& target = *wm.objects[post];
-  DribleTo(PolarVector2D(target.localPolar.Length2D(), target.localPolar.theta + bearingOffsetDeg), kickDistance,
-           wm.IsSeen(target));
+  const PolarVector3D target = wm.LocalPolar(post);
+  DribleTo(PolarVector2D(target.Length2D(), target.theta + bearingOffsetDeg), kickDistance,
+           wm.IsSeen(*wm.objects[post]));
 }

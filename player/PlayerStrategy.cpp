@@ -19,7 +19,7 @@ constexpr double PARALLEL_COS = 1e-4;
 }  // namespace
 
 void Player::DecideStrategy() {
-  const float ballX = WM().ball.globalPosition.x;
+  const float ballX = WM().GlobalPosition(BALL).x;
   // Defending in our third, attacking in theirs, and the middle one between.
   const int formation = ballX < -3 ? 3 : ballX > 3 ? 4 : 2;
   formations.setFormation(FormationT{formation});
@@ -29,14 +29,15 @@ float Player::BallDestinationYToGoal() {
   const WorldModel& wm = WM();
   const float halfGoal = 0.5f * WorldModelCore::GOAL_WIDTH;
   float result = halfGoal + 1;
-  const float r = wm.ball.localPolar.Length2D();
-  const float theta = wm.ball.localPolar.theta;
+  const PolarVector3D ball = wm.LocalPolar(BALL);
+  const float r = ball.Length2D();
+  const float theta = ball.theta;
   const double px = r * std::cos(theta * DEG_TO_RAD);
   const double py = r * std::sin(theta * DEG_TO_RAD);
 
   // Position and velocity move on only with a new sighting: between sightings the ball
   // is where it was last seen, and that says nothing about its speed.
-  const float sighting = wm.ball.lastSeenTime;
+  const float sighting = wm.LastSeenTime(BALL);
   bool fresh = false;
   if (!ballTracked_) {
     ballTracked_ = true;
@@ -103,8 +104,8 @@ void Player::Dive(int fall) {
 
 void Player::WaitServerTime(float seconds) {
   WorldModel& wm = WM();
-  const float start = wm.currentTime;
+  const float start = wm.CurrentTime();
   // Server time, not the wall clock: a sync-mode server runs only as fast as its
   // agents answer, and the wait must end when the agent stops.
-  while (wm.running && wm.currentTime - start < seconds) wm.WaitForNewSense();
+  while (wm.running && wm.CurrentTime() - start < seconds) wm.WaitForNewSense();
 }

@@ -61,16 +61,14 @@ float CpgTrainer::Tilt(const Vector3D& up) {
 void CpgTrainer::GrabOutput(float* out) {
   const WorldModel& wm = player.WM();
   const float theta = Tilt(wm.CameraToField(Vector3D(0, 0, 1)));
-  const auto angle = [&wm](NaoBot::Joint j) {
-    return static_cast<float>(wm.body.joints[j].Axis(Body::FIRST_AXIS) * DEG_TO_RAD);
-  };
+  const auto angle = [&wm](NaoBot::Joint j) { return static_cast<float>(wm.JointAngle(j) * DEG_TO_RAD); };
   const float hR = angle(NaoBot::NAO_RIGHT_HIP2_THIGH) - theta;
   const float hL = angle(NaoBot::NAO_LEFT_HIP2_THIGH) - theta;
   const float kR = angle(NaoBot::NAO_RIGHT_THIGH_SHANK) - hR;
   const float kL = angle(NaoBot::NAO_LEFT_THIGH_SHANK) - hL;
   const auto length = [](const Vector3D& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
-  const float FL = length(wm.body.leftFootForce) / 100;
-  const float FR = length(wm.body.rightFootForce) / 100;
+  const float FL = length(wm.FootForce(Body::LEFT_FOOT)) / 100;
+  const float FR = length(wm.FootForce(Body::RIGHT_FOOT)) / 100;
   const float* g = feedbackGains;
   // Value 3 reads hR - hL, not the mirror of value 1: the feedback as it was tuned.
   const float feedback[CPGNet::FEEDBACK_COUNT] = {

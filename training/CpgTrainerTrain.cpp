@@ -19,7 +19,7 @@ constexpr float SLOW_DISTANCE_M = 0.4f;
 void CpgTrainer::Train() {
   try {
     WorldModel& wm = player.WM();
-    t0_ = wm.currentTime;
+    t0_ = wm.CurrentTime();
     player.Initialize(false);
     optimiser.Initialize(lowerBounds, upperBounds, lowerBounds, upperBounds);
     bool done = false;
@@ -37,7 +37,7 @@ void CpgTrainer::Train() {
         player.Finalize();
         player.ReConnect();
         player.Initialize(false);
-        t0_ = wm.currentTime;
+        t0_ = wm.CurrentTime();
         maxSep_ = 0;
         continue;
       }
@@ -75,8 +75,7 @@ void CpgTrainer::PrepareTrial() {
 }
 
 void CpgTrainer::StartTrial() {
-  WorldModel& wm = player.WM();
-  t0_ = wm.currentTime;
+  t0_ = player.WM().CurrentTime();
   d_ = 0;
   t_ = 0;
   measurement_.Reset();
@@ -107,7 +106,7 @@ void CpgTrainer::StartTrial() {
 
 bool CpgTrainer::MeasureTrial() {
   WorldModel& wm = player.WM();
-  t_ = wm.currentTime - t0_;
+  t_ = wm.CurrentTime() - t0_;
   const WalkSample sample = measurement_.Measure(wm);
   if (!sourceLogged_) {
     MessageComposer(3) << "Position source: " << WalkMeasurement::SourceName(WalkMeasurement::Source(wm));

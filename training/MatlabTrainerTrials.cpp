@@ -32,7 +32,7 @@ void MatlabTrainer::Pose() {
 
 void MatlabTrainer::RunTrials() {
   WorldModel& wm = player.WM();
-  t0_ = wm.currentTime;
+  t0_ = wm.CurrentTime();
   player.Initialize(false);
   Pose();
   player.Beam(-9, -4, 0);
@@ -71,7 +71,6 @@ void MatlabTrainer::RunTrials() {
 }
 
 void MatlabTrainer::StartTrial(bool readTrajectory) {
-  WorldModel& wm = player.WM();
   Pose();
   player.Beam(-9, -4, 0);
   if (readTrajectory) {
@@ -80,7 +79,7 @@ void MatlabTrainer::StartTrial(bool readTrajectory) {
       throw Exception("The trajectory from the optimiser could not be stored");
     }
   }
-  t0_ = wm.currentTime;
+  t0_ = player.WM().CurrentTime();
   d_ = 0;
   measurement_.Reset();
   Log.log(16, std::string("Running new trajectory: "));
@@ -88,7 +87,7 @@ void MatlabTrainer::StartTrial(bool readTrajectory) {
 
 bool MatlabTrainer::MeasureTrial() {
   WorldModel& wm = player.WM();
-  const float t = wm.currentTime - t0_;
+  const float t = wm.CurrentTime() - t0_;
   const WalkSample sample = measurement_.Measure(wm);
   if (!sourceLogged_) {
     MessageComposer(16) << "Position source: " << WalkMeasurement::SourceName(WalkMeasurement::Source(wm));

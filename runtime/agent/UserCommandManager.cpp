@@ -10,8 +10,8 @@
 
 namespace {
 
-// The agent as its console drives it. The console reads the body unlocked while the
-// perception thread writes it, as every reader of the world model does.
+// The agent as its console drives it. The console reads the body unlocked, through the
+// world model's reads, while the perception thread writes it, as every reader does.
 class AgentConsole : public ConsoleAgent {
  public:
   AgentConsole(BaseAgent& agent, std::function<void(const std::string&)> send)
@@ -24,7 +24,7 @@ class AgentConsole : public ConsoleAgent {
   }
   void SendRaw(const std::string& message) override { send_(message); }
   void SaveBodyState(std::ostream& out, const std::string& name) const override {
-    agent_.WM().body.SaveAgentState(out, name);
+    agent_.WM().BodyNow().SaveAgentState(out, name);
   }
 
  private:

@@ -15,7 +15,8 @@ class ParseTree;
 ///
 /// The world model owns the agent's own body: its perception parsers on the perception
 /// thread are the only callers of the setters, and the deciding and action threads read
-/// the fields unlocked. The motion system keeps further bodies as named postures.
+/// the fields unlocked, through the world model's reads. The motion system keeps further
+/// bodies as named postures.
 class AgentBody : public Body {
  public:
   /// Perceptor name ("hj1" ...) to joint. Filled once, by whichever thread first needs

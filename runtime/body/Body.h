@@ -18,8 +18,8 @@ class Body {
   /// One joint's measured state, one record per axis. A plain value.
   ///
   /// The perception thread writes the world model's records while the deciding and
-  /// action threads read them unlocked; every field is a plain float, so a reader sees
-  /// an old or a new value.
+  /// action threads read them unlocked, through the world model's reads; every field is
+  /// a plain float, so a reader sees an old or a new value.
   struct JointInfo {
     struct AxisInfo {
       float angle = UnknownAngle;     // last measured angle, degrees

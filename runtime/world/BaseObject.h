@@ -6,7 +6,8 @@
 /// Also the base of everything that moves. The world model owns every record by value;
 /// the perception thread writes the sighting (time and camera-relative polar) and
 /// self-localisation writes field positions through SetGlobalPosition. The deciding
-/// threads read the fields without a lock: they are plain numbers.
+/// threads read the fields without a lock, through the world model's reads: they are
+/// plain numbers.
 class BaseObject {
  public:
   BaseObject() = default;

@@ -195,13 +195,13 @@ bool WorldModelCore::GetNextNewHeardMessage(HearMessage& out) {
 }
 
 float WorldModelCore::HorizontalAngleFrom(float x, float y) const {
-  const Vector3D& me = objects[myId]->globalPosition;
+  const Vector3D me = OwnPosition();
   return static_cast<float>(
       std::atan2(static_cast<double>(me.x) - x, static_cast<double>(me.y) - y) * RAD_TO_DEG + 90);
 }
 
 int WorldModelCore::FieldAreaIAm() const {
-  const Vector3D& me = objects[myId]->globalPosition;
+  const Vector3D me = OwnPosition();
   if (me.x < 0) return me.y < 0 ? 0 : 1;
   return me.y < 0 ? 2 : 3;
 }

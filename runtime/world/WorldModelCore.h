@@ -49,9 +49,10 @@ enum PlayModeType {
 ///
 /// Owned by the agent (as WorldModel) together with the link it reads from. Threads:
 /// - the perception thread runs Sense, the only writer of the model's data;
-/// - the main, action and console threads and the trainers read the public fields
-///   without a lock, as plain numbers (a reader may see a perception half applied),
-///   and wait for perceptions with WaitForNewSense / WaitForSenseAfter;
+/// - the main, action and console threads and the trainers read its data without a
+///   lock, as plain numbers, through the unlocked reads below (a reader may see a
+///   perception half applied), and wait for perceptions with WaitForNewSense /
+///   WaitForSenseAfter;
 /// - GetNextNewHeardMessage is the deciding thread's, and takes the mailbox lock.
 /// HandlePerception is Sense's work on one message, callable directly where no thread
 /// runs (tests, benchmarks).
@@ -155,12 +156,52 @@ class WorldModelCore {
   /// the last fix; FieldToCamera is its inverse.
   Vector3D CameraToField(const Vector3D& camera) const;
   Vector3D FieldToCamera(const Vector3D& field) const;
+
+  // ---- Unlocked reads ---------------------------------------------------------------
+  //
+  // The other threads read what the perception thread writes through these, never
+  // through the fields. Each copies plain numbers while the perception thread may be
+  // writing them, so a reader sees an old value, a new one or a perception half applied.
+  // They stay out of line, in WorldModelCoreReads.cpp, so that ThreadSanitizer sees one
+  // of them as the top frame of every such race: tests/tsan.supp lets exactly those
+  // races pass. The model's other operations that those threads call read through
+  // these too.
+
+
+  float CurrentTime() const;
+  float GameTime() const;
+  float LastLocalizationTime() const;
+  /// A PlayModeType.
+  int PlayMode() const;
+  /// The own VisionObject, 9 to 19.
+  int MyId() const;
+  /// 0 upright or undecided, 1 to 4 fallen (see UpdateFallingState).
+  int GetFallState() const;
+  /// The measured angle (degrees) and rate (radians per second) of one axis of a
+  /// NaoBot::Joint, 0 to 21.
+  float JointAngle(int joint, Body::JointAxis axis = Body::FIRST_AXIS) const;
+  float JointRate(int joint, Body::JointAxis axis) const;
+  Vector3D GyroRate() const;
+  Vector3D FootForce(Body::AgentFoot foot) const;
+  /// The whole body at once, to save it as a posture.
+  AgentBody BodyNow() const;
+  /// The sighting and field position of a tracked object, 0 to 30.
+  float LastSeenTime(VisionObject object) const;
+  PolarVector3D LocalPolar(VisionObject object) const;
+  Vector3D GlobalPosition(VisionObject object) const;
+  Vector3D OwnPosition() const;
+  /// The own heading in the field frame, from the last fix.
+  Vector3D OwnHeading() const;
+  Vector3D ServerPosition() const;
+  /// A foot as the server shows it, camera frame.
+  Vector3D SeenFoot(Body::AgentFoot foot) const;
+  /// The matrices of the last fix, for CameraToField and FieldToCamera.
+  std::array<RotationMatrix, 6> FixRotations() const;
   /// Seen in the current perception: seen at least once, less than 0.05 s ago.
   bool IsSeen(const BaseObject& object) const;
 
   // ---- Queries --------------------------------------------------------------------
 
-  int GetFallState() const { return fallState; }
   /// 0 upright or undecided, 1 to 4 fallen, from the body's acceleration.
   void UpdateFallingState();
   /// Hands out the oldest unread heard message; false (and `out` untouched) when none.
@@ -187,7 +228,8 @@ class WorldModelCore {
   mutable boost::mutex waitMutex;    // guards senseCount_ and linkFailure_; held by each waiter
   boost::condition_variable_any newSense;
 
-  // Written by the perception thread, read unlocked by the others (plain numbers).
+  // Written by the perception thread; the others read them unlocked, through the reads
+  // above (plain numbers).
   float currentTime = 0;           // server time of the last perception that advanced, s
   float timeStep = 0;              // the last advance of currentTime, s
   float gameTime = 0;              // game time from the game state, s

@@ -8,10 +8,6 @@
 namespace {
 
 constexpr int TRACE = 13;
-// Sightings of one vision message share its time stamp; the next vision message comes
-// 0.06 s later, so anything older than this is from an earlier message.
-constexpr double SEEN_WINDOW = 0.05;
-
 using Matrix = WorldModelCore::RotationMatrix;
 using MatrixSet = std::array<Matrix, 6>;
 
@@ -102,14 +98,8 @@ double SafeSqrt(double radicand) { return std::sqrt(radicand < 0 ? 0 : radicand)
 
 }  // namespace
 
-bool WorldModelCore::IsSeen(const BaseObject& object) const {
-  const PolarVector3D& p = object.localPolar;
-  const bool everSeen = std::isfinite(p.distance) && std::isfinite(p.theta) && std::isfinite(p.phi);
-  return everSeen && currentTime - object.lastSeenTime < SEEN_WINDOW;
-}
-
 Vector3D WorldModelCore::CameraToField(const Vector3D& camera) const {
-  const auto& m = rotationMatrices;
+  const MatrixSet m = FixRotations();
   Vector3D v = Apply(m[CAMERA_YAW], camera);
   v = Apply(m[CAMERA_PITCH], v);
   v = Apply(m[CAMERA_ROLL], v);
@@ -119,7 +109,7 @@ Vector3D WorldModelCore::CameraToField(const Vector3D& camera) const {
 }
 
 Vector3D WorldModelCore::FieldToCamera(const Vector3D& field) const {
-  const auto& m = rotationMatrices;
+  const MatrixSet m = FixRotations();
   Vector3D v = Apply(m[FIELD_YAW], field);
   v = Apply(m[FIELD_PITCH], v);
   v = Apply(m[FIELD_ROLL], v);

@@ -137,11 +137,13 @@ class AgentOnFakeServer : public ::testing::Test {
       runChanged.notify_all();
     });
   }
-  // Scene, first perception, init.
+  // Scene, first perception, init. In sync mode the agent says "(syn)" every 20 ms until
+  // the perception comes, so a slow test thread meets some of those before the init.
   void Handshake() {
     EXPECT_EQ(SCENE, server.NextFrame().value_or("<none>"));
     ASSERT_TRUE(server.Send(Perception(1)));
-    EXPECT_EQ(std::string(INIT) + (sync ? "(syn)" : ""), server.NextFrame().value_or("<none>"));
+    const std::optional<std::string> init = sync ? server.NextFrameContaining("(init") : server.NextFrame();
+    EXPECT_EQ(std::string(INIT) + (sync ? "(syn)" : ""), init.value_or("<none>"));
     next = 2;
   }
   // One perception and the action cycle's message that answers it.

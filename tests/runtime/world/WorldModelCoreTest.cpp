@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -109,6 +110,32 @@ TEST(WorldModelCore, QueriesOnTheOwnPosition) {
   PlaceMe(wm, UnknownVector3D);
   wm.ball.globalPosition = UnknownVector3D;
   EXPECT_FLOAT_EQ(3, wm.BallHandlingCost());  // inf - inf is no number: nothing added
+}
+
+// The console saves the body it reads at once: a field left out would be lost from the
+// saved posture.
+TEST(WorldModelCore, TheBodyReadAtOnceSavesAsTheBodyItself) {
+  WorldModelCore wm(nullptr);
+  float value = 1;
+  for (Body::JointInfo& joint : wm.body.joints) {
+    for (Body::JointInfo::AxisInfo& axis : joint.axes) {
+      axis.angle = value++;
+      axis.rate = value++;
+      axis.sentRate = value++;
+    }
+  }
+  wm.body.SetGyroRate("torso", {0.1f, 0.2f, 0.3f});
+  wm.body.SetAcceleration("torso", {0.4f, 0.5f, 9.8f});
+  wm.body.SetForceResistanceInfo("lf", {0.01f, 0.02f, 0.03f}, {1, 2, 22});
+  wm.body.SetForceResistanceInfo("rf", {0.04f, 0.05f, 0.06f}, {3, 4, 23});
+
+  const AgentBody now = wm.BodyNow();
+  std::ostringstream expected, saved;
+  wm.body.SaveAgentState(expected, "stand");
+  now.SaveAgentState(saved, "stand");
+  EXPECT_EQ(expected.str(), saved.str());
+  // Not part of a State block.
+  EXPECT_FLOAT_EQ(9.8f, now.acceleration.z);
 }
 
 TEST(WorldModelCore, WaitReturnsAtOnceWhileTheLoopIsNotRunning) {

@@ -20,15 +20,15 @@ void Player::DecideVision(const VisionObject& object) {
   const WorldModel& wm = WM();
   const bool tracked = object >= 0 && object < INVALID_OBJECT;
   if (tracked && wm.IsSeen(*wm.objects[static_cast<std::size_t>(object)])) {
-    const float pan = wm.body.joints[NaoBot::NAO_NECK_TORSO].Axis(Body::FIRST_AXIS);
-    const float error = wm.objects[static_cast<std::size_t>(object)]->localPolar.theta - pan;
+    const float pan = wm.JointAngle(NaoBot::NAO_NECK_TORSO);
+    const float error = wm.LocalPolar(object).theta - pan;
     float speed = 0;
     if (error > FOLLOW_TOLERANCE_DEG) speed = PAN_SPEED;
     if (error < -FOLLOW_TOLERANCE_DEG) speed = -PAN_SPEED;
     SetJointVelocity(NaoBot::NAO_NECK_TORSO, speed, 0);
     return;
   }
-  if (wm.currentTime - wm.ball.lastSeenTime > BALL_LOST_S) {
+  if (wm.CurrentTime() - wm.LastSeenTime(BALL) > BALL_LOST_S) {
     Turnhead(PAN_SPEED, 0, WIDE_HALF_RANGE_DEG);
   } else {
     Turnhead(PAN_SPEED, wm.HorizontalAngleFrom(0, 0), NARROW_HALF_RANGE_DEG);

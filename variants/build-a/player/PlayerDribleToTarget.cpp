@@ -23,8 +23,9 @@ constexpr double KICK_GAIN = 100;
 void Player::PlayBallSkill(VisionObject target, float kickDistance, const BallSkillLimits& limits,
                            BallSkillTurns& turns) {
   const WorldModel& wm = WM();
-  const float d = wm.ball.localPolar.distance;
-  const float a = wm.ball.localPolar.theta;
+  const PolarVector3D ball = wm.LocalPolar(BALL);
+  const float d = ball.distance;
+  const float a = ball.theta;
   // A ball never seen gives nothing to walk to or turn toward.
   if (!std::isfinite(d) || !std::isfinite(a) || target < 0 || target >= INVALID_OBJECT) {
     StopAction();
@@ -56,15 +57,15 @@ void Player::PlayBallSkill(VisionObject target, float kickDistance, const BallSk
 
   // A target never seen has an infinite bearing and counts as lost: the robot circles
   // the ball to find it.
-  const BaseObject& goal = *wm.objects[static_cast<std::size_t>(target)];
-  const float e = goal.localPolar.theta - a;
+  const PolarVector3D goal = wm.LocalPolar(target);
+  const float e = goal.theta - a;
   turns.TurnAroudFlag = false;
-  if (std::fabs(e) > ALIGNED_DEG || wm.currentTime - goal.lastSeenTime > TARGET_LOST_S) {
+  if (std::fabs(e) > ALIGNED_DEG || wm.CurrentTime() - wm.LastSeenTime(target) > TARGET_LOST_S) {
     RequestTrajectory(TrajectoryType::U_TURN_RIGHT, limits.circleGain, e > 0);
     turns.TurnAroudFlag = true;
     return;
   }
-  if (limits.walksTheBall && goal.localPolar.distance > kickDistance) {
+  if (limits.walksTheBall && goal.distance > kickDistance) {
     RequestTrajectory(TrajectoryType::WALK, BALL_WALK_GAIN, true);
     return;
   }

@@ -70,7 +70,7 @@ bool Player::MoveTo(VisionObject object, float reach) {
   const WorldModel& wm = WM();
   // An object never seen (or none at all) has no place to walk to.
   const bool tracked = object >= 0 && object < INVALID_OBJECT;
-  const PolarVector3D polar = tracked ? wm.objects[static_cast<std::size_t>(object)]->localPolar : UnknownPolarVector3D;
+  const PolarVector3D polar = tracked ? wm.LocalPolar(object) : UnknownPolarVector3D;
   const PolarVector2D target(polar.Length2D(), polar.theta);
   if (!std::isfinite(polar.distance) || !std::isfinite(target.distance) || !std::isfinite(target.angle)) {
     StopAction();

@@ -25,8 +25,8 @@ bool IsFinite(const PolarVector2D& v) { return std::isfinite(v.distance) && std:
 bool Player::MoveTo(const Vector2D& point, float headingDeg, float radius) {
   DecideVision(INVALID_OBJECT);
   const WorldModel& wm = WM();
-  const Vector3D& own = wm.objects[static_cast<std::size_t>(wm.myId)]->globalPosition;
-  const Vector3D& heading = wm.players[wm.myId - TEAMMATE_1].direction;
+  const Vector3D own = wm.OwnPosition();
+  const Vector3D heading = wm.OwnHeading();
   // Before the first fix (or toward a point the formation does not have) there is no
   // way to go: stand rather than walk backward or turn for ever.
   if (!IsFinite(own) || !IsFinite(heading) || !std::isfinite(point.x) || !std::isfinite(point.y)) {
@@ -58,7 +58,7 @@ bool Player::MoveTo(const Vector2D& point, float headingDeg, float radius) {
 bool Player::MoveTo(const Vector2D& point) {
   const WorldModel& wm = WM();
   const PolarVector2D target = FindLocalSafeTarget(point);
-  const float ballBearing = wm.ball.localPolar.theta;
+  const float ballBearing = wm.LocalPolar(BALL).theta;
   MessageComposer(22) << "Delta angle to ball : " << ballBearing;
   MessageComposer(22) << "Distance to Target  : " << target.distance;
   MessageComposer(22) << "Delta angle \t\t  : " << target.angle;

@@ -26,12 +26,12 @@ void Player::Play() {
   GetUpIfNeeded();
   // The mode acted on is the one remembered: a mode that changes while a skill blocks
   // this call (a goal by our own kick, during a get-up) is still met next time.
-  const int playMode = WM().playMode;
+  const int playMode = WM().PlayMode();
   if (IsElectionMode(playMode)) {
     UpdateTeaMInfos();
     // The plain ball distance is announced: players of every build compare it with
     // their own.
-    if (AmIBallFollower()) SaySymbol(FOLLOWER_COST, WM().ball.localPolar.distance);
+    if (AmIBallFollower()) SaySymbol(FOLLOWER_COST, WM().LocalPolar(BALL).distance);
     DecideStrategy();
     if (AmIBallFollower()) {
       DecideVision(BALL);

@@ -8,7 +8,7 @@
 // asks for no final turn.
 bool Player::MoveTo(const Vector2D& point, float reach, float bearingTerm) {
   const WorldModel& wm = WM();
-  const Vector3D& own = wm.objects[static_cast<std::size_t>(wm.myId)]->globalPosition;
+  const Vector3D own = wm.OwnPosition();
   // Before the first fix the own position is not known: no walk.
   const bool known = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(own.x) &&
                      std::isfinite(own.y) && std::isfinite(own.z);

@@ -8,7 +8,7 @@ void Player::Play() {
   const WorldModel& wm = WM();
   // The mode acted on is the one remembered: a mode that changes while a skill blocks
   // this call is still met next time.
-  const int playMode = wm.playMode;
+  const int playMode = wm.PlayMode();
   if (IsElectionMode(playMode)) {
     UpdateTeaMInfos();
     if (Role() == GOALIE) {
@@ -19,8 +19,7 @@ void Player::Play() {
       if (AmIBallFollower()) SaySymbol(FOLLOWER_COST, wm.BallHandlingCost());
       DecideStrategy();
       if (AmIBallFollower()) {
-        const BaseObject& post = *wm.objects[GOAL_LEFT_THEM];
-        DecideVision(wm.currentTime - post.lastSeenTime > 5 ? GOAL_LEFT_THEM : BALL);
+        DecideVision(wm.CurrentTime() - wm.LastSeenTime(GOAL_LEFT_THEM) > 5 ? GOAL_LEFT_THEM : BALL);
         if (formations.getFormation() == 3) {
           DribleTo(GOAL_LEFT_THEM, 100);
         } else {
@@ -28,7 +27,7 @@ void Player::Play() {
         }
       } else {
         DecideVision(INVALID_OBJECT);
-        MoveTo(StrategicPosition(), 1.0f, wm.ball.localPolar.theta);
+        MoveTo(StrategicPosition(), 1.0f, wm.LocalPolar(BALL).theta);
       }
     }
   } else if (!BeamHomeOnEntry(playMode)) {

@@ -2,4 +2,4 @@
 
 // Build C: the camera distance to the ball alone. The election compares the same plain
 // distance, so what a build-C player announces is what its team-mates measure against.
-float WorldModelCore::BallHandlingCost() const { return ball.localPolar.distance; }
+float WorldModelCore::BallHandlingCost() const { return LocalPolar(BALL).distance; }
