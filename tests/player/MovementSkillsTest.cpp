@@ -332,6 +332,26 @@ TEST(DribleTo, WalksToTheBallFirst) {
   EXPECT_FALSE(log.Contains("acquired"));
 }
 
+TEST(DribleTo, TakesTheBallAsAtTheFeetOnlyWhereTheKickReachesIt) {
+  // The camera 0.5 m up: the kicks meet a ball 0.2 m ahead of the head, and a foot swung at
+  // one 0.3 m ahead falls short.
+  const struct {
+    const char* name;
+    float ahead;  // metres, on the ground
+    bool atFeet;
+  } cases[] = {{"0.2 m ahead", 0.2f, true}, {"0.3 m ahead", 0.3f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    p.WM().ball.localPolar = PolarVector3D(Vector3D(c.ahead, 0, -0.46f));
+    // The call that reaches the ball still walks; the next one finds it at the feet.
+    p.DribleTo(PolarVector2D(5, 0), 3, true);
+    const LogCapture log({20});
+    p.DribleTo(PolarVector2D(5, 0), 3, true);
+    EXPECT_EQ(c.atFeet, log.Contains("acquired"));
+  }
+}
+
 TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
   const struct {
     const char* name;
