@@ -167,7 +167,6 @@ class WorldModelCore {
   // races pass. The model's other operations that those threads call read through
   // these too.
 
-
   float CurrentTime() const;
   float GameTime() const;
   float LastLocalizationTime() const;

@@ -4,6 +4,7 @@
 
 #include "support/FieldScene.h"
 #include "support/GoalieDiveCases.h"
+#include "support/GoalieWithoutFix.h"
 #include "support/LogCapture.h"
 #include "support/SyntheticView.h"
 #include "support/TestPlayer.h"
@@ -239,7 +240,6 @@ TEST(Goalie, AfterSevenSecondsWithoutAFixItLooksAtTheirLeftPost) {
   // degrees to its left: too little for a fix.
   const double toPost = std::atan2(1.05, 17.0) * RAD_TO_DEG;
   const TruePose pose = StandingAt(-8, 0, static_cast<float>(toPost + 20));
-  const SyntheticView view(pose);
   const double toBall = (toPost + 40) * DEG_TO_RAD;
   const Vector3D ball(-8 + 3 * static_cast<float>(std::cos(toBall)), 3 * static_cast<float>(std::sin(toBall)), 0.04f);
   const struct {
@@ -249,12 +249,8 @@ TEST(Goalie, AfterSevenSecondsWithoutAFixItLooksAtTheirLeftPost) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sinceFix);
     TestPlayer p(kTeam);
-    ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", ball, 1)));
-    ASSERT_FLOAT_EQ(10, p.WM().lastLocalizationTime);
-    const double time = 10 + c.sinceFix;
-    ASSERT_TRUE(p.Feed("(GS (t " + std::to_string(time) + ") (pm PlayOn))" +
-                       view.Message(time, {view.Landmark("G1R"), view.Ball(ball)})));
-    ASSERT_FLOAT_EQ(10, p.WM().lastLocalizationTime);
+    FeedGoalieWithoutFix(p, pose, ball, c.sinceFix);
+    if (HasFatalFailure()) return;
     ASSERT_NEAR(-20, p.WM().objects[GOAL_LEFT_THEM]->localPolar.theta, 0.1);
     ASSERT_NEAR(20, p.WM().ball.localPolar.theta, 0.1);
     p.TakeCommands();

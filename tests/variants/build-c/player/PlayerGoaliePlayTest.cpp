@@ -4,6 +4,7 @@
 
 #include "support/FieldScene.h"
 #include "support/GoalieDiveCases.h"
+#include "support/GoalieWithoutFix.h"
 #include "support/LogCapture.h"
 #include "support/SyntheticView.h"
 #include "support/TestPlayer.h"
@@ -99,7 +100,6 @@ TEST(BuildCGoalie, AfterSevenSecondsWithoutAFixItSweepsItsHead) {
   // too little for a fix. Build B would follow the post; build C starts a sweep, to the
   // left first.
   const TruePose pose = StandingAt(-8, 0, 20 + std::atan2(1.05f, 17.0f) * 180 / kPi);
-  const SyntheticView view(pose);
   const Vector3D ball(-8 + 3 * std::cos(std::atan2(1.05f, 17.0f)), 3 * std::sin(std::atan2(1.05f, 17.0f)), 0.04f);
   const struct {
     double sinceFix;
@@ -108,12 +108,8 @@ TEST(BuildCGoalie, AfterSevenSecondsWithoutAFixItSweepsItsHead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sinceFix);
     TestPlayer p(kTeam);
-    ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", ball, 1)));
-    ASSERT_FLOAT_EQ(10, p.WM().lastLocalizationTime);
-    const double time = 10 + c.sinceFix;
-    ASSERT_TRUE(p.Feed("(GS (t " + std::to_string(time) + ") (pm PlayOn))" +
-                       view.Message(time, {view.Landmark("G1R"), view.Ball(ball)})));
-    ASSERT_FLOAT_EQ(10, p.WM().lastLocalizationTime);
+    FeedGoalieWithoutFix(p, pose, ball, c.sinceFix);
+    if (HasFatalFailure()) return;
     ASSERT_NEAR(-20, p.WM().objects[GOAL_LEFT_THEM]->localPolar.theta, 0.1);
     p.TakeCommands();
     p.GoaliePlay();
