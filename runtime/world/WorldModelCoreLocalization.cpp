@@ -96,16 +96,21 @@ float FlagSide(VisionObject flag) {
 // Clamps the rounding noise of a radicand that should be zero (camera on the line).
 double SafeSqrt(double radicand) { return std::sqrt(radicand < 0 ? 0 : radicand); }
 
-}  // namespace
-
-Vector3D WorldModelCore::CameraToField(const Vector3D& camera) const {
-  const MatrixSet m = FixRotations();
+/// A direction in the camera frame turned into the field frame by the matrices of a fix.
+Vector3D RotateToField(const MatrixSet& m, const Vector3D& camera) {
   Vector3D v = Apply(m[CAMERA_YAW], camera);
   v = Apply(m[CAMERA_PITCH], v);
   v = Apply(m[CAMERA_ROLL], v);
   v = ApplyTransposed(m[FIELD_ROLL], v);
   v = ApplyTransposed(m[FIELD_PITCH], v);
   return ApplyTransposed(m[FIELD_YAW], v);
+}
+
+}  // namespace
+
+Vector3D WorldModelCore::CameraToField(const Vector3D& camera) const {
+  // Other threads read the matrices while the perception thread writes them: one copy.
+  return RotateToField(FixRotations(), camera);
 }
 
 Vector3D WorldModelCore::FieldToCamera(const Vector3D& field) const {
@@ -121,11 +126,12 @@ Vector3D WorldModelCore::FieldToCamera(const Vector3D& field) const {
 void WorldModelCore::UpdateGlobalPositions() {
   const bool fixed = UpdateMyPosition();
   PlayerObject& me = players[myId - TEAMMATE_1];
-  if (fixed) me.direction = CameraToField({1, 0, 0});
+  // The perception thread writes the matrices itself: no copy needed here.
+  if (fixed) me.direction = RotateToField(rotationMatrices, {1, 0, 0});
   const Vector3D myPosition = me.globalPosition;
 
   if (fixed && IsSeen(ball)) {
-    ball.SetGlobalPosition(myPosition + CameraToField(Vector3D(ball.localPolar)));
+    ball.SetGlobalPosition(myPosition + RotateToField(rotationMatrices, Vector3D(ball.localPolar)));
   } else {
     ball.PredictNewState(currentTime);
   }
@@ -140,7 +146,7 @@ void WorldModelCore::UpdateGlobalPositions() {
     for (DynamicObject& limb : player.limbs) {
       const bool seen = IsSeen(limb);
       if (fixed && seen) {
-        limb.SetGlobalPosition(myPosition + CameraToField(Vector3D(limb.localPolar)));
+        limb.SetGlobalPosition(myPosition + RotateToField(rotationMatrices, Vector3D(limb.localPolar)));
         ++fixedLimbs;
         positionSum = positionSum + limb.globalPosition;
       } else {
