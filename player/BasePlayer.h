@@ -138,6 +138,11 @@ class BasePlayer : public BaseAgent {
   template <class Done>
   WaitResult WaitPerceptions(std::uint64_t bound, Done done);
   std::array<float, TrajectoryActionSystem::LINE_LENGTH> PoseAngles() const;
+  /// Waits, within a bound, until the torso has turned slower than a few degrees a
+  /// second for some perceptions running.
+  void WaitUntilSteady();
+  /// Turns the head's pan to the middle, within a bound, and stops it there.
+  void CentreHead();
   bool RequestStarted(std::uint64_t request) const;
   bool RequestEnded(std::uint64_t request) const;
   /// Whether the trajectory system refused the request: no trajectory is bound to its

@@ -2,6 +2,7 @@
 
 #include "runtime/logging/Logger.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,22 @@ constexpr int CROSS = 14;
 
 // The poses around a trajectory are approached slowly.
 constexpr float POSE_GAIN = 10;
+
+// A body counts as steady once no gyro rate exceeded STEADY_RATE_DEG_S for STEADY_PERCEPTIONS
+// perceptions running; it is waited for at most STEADY_BOUND perceptions. Standing still
+// in Idle the rates read 0; the body rocks at 20 to 60 degrees a second for about half a
+// second after the walk stops or a kick ends.
+constexpr float STEADY_RATE_DEG_S = 10;
+constexpr int STEADY_PERCEPTIONS = 5;
+constexpr std::uint64_t STEADY_BOUND = 75;
+
+// The pan is driven to the middle at (-pan / HEAD_CENTRING_DIVISOR) rad/s, as the trajectory
+// player drives the head's pitch, and counts as there within HEAD_CENTRED_DEG.
+// Above the server's top joint speed (about 6.1 rad/s) a command only adds overshoot.
+constexpr float HEAD_CENTRING_DIVISOR = 5;
+constexpr float HEAD_CENTRING_TOP_RAD_S = 6;
+constexpr float HEAD_CENTRED_DEG = 5;
+constexpr std::uint64_t HEAD_BOUND = 50;
 
 // The head's pan never sweeps beyond this, degrees either way.
 constexpr float PAN_LIMIT_DEG = 115;
@@ -109,6 +126,11 @@ void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool wait) {
     TrajectoryAction::gain = POSE_GAIN;
     GotoState(TrajectoryRequest(t == STAND_BACK ? STRAIGHT : IDLE), 2);
     if (!WM().running) return;
+    // The pose is judged by the joints alone: reached at once after a kick, or within a
+    // few cycles after the walk, it left the body rocking, and a kick that shifted the
+    // weight onto one leg then tipped the robot over.
+    WaitUntilSteady();
+    if (!WM().running) return;
   }
 
   MessageComposer(10) << "I'm going to do " << t;
@@ -147,12 +169,46 @@ void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool wait) {
   if (kickOrStand) {
     TrajectoryAction::gain = POSE_GAIN;
     GotoState(TrajectoryRequest(IDLE), 2);
+    if (!WM().running) return;
+    // A walk or a turn started while the body still rocked from the kick fell.
+    WaitUntilSteady();
   }
+}
+
+void BasePlayer::WaitUntilSteady() {
+  int steady = 0;
+  WaitPerceptions(STEADY_BOUND, [&] {
+    const Vector3D rate = WM().GyroRate();
+    // A rate that is not a number fails the test and counts as rocking.
+    const bool still = std::fabs(rate.x) < STEADY_RATE_DEG_S && std::fabs(rate.y) < STEADY_RATE_DEG_S &&
+                       std::fabs(rate.z) < STEADY_RATE_DEG_S;
+    steady = still ? steady + 1 : 0;
+    return steady >= STEADY_PERCEPTIONS;
+  });
+}
+
+void BasePlayer::CentreHead() {
+  const bool fromLeft = WM().JointAngle(NaoBot::NAO_NECK_TORSO) > 0;
+  const WaitResult result = WaitPerceptions(HEAD_BOUND, [&] {
+    const float pan = WM().JointAngle(NaoBot::NAO_NECK_TORSO);
+    // Once past the middle it stops: a deciding thread that falls some perceptions behind
+    // the server would otherwise swing it from side to side.
+    if (!std::isfinite(pan) || std::fabs(pan) <= HEAD_CENTRED_DEG || (pan > 0) != fromLeft) return true;
+    const float speed = std::min(std::fabs(pan) / HEAD_CENTRING_DIVISOR, HEAD_CENTRING_TOP_RAD_S);
+    SetJointVelocity(NaoBot::NAO_NECK_TORSO, pan > 0 ? -speed : speed, 0);
+    return false;
+  });
+  if (result != WaitResult::STOPPED) SetJointVelocity(NaoBot::NAO_NECK_TORSO, 0, 0);
 }
 
 void BasePlayer::GetUpIfNeeded() {
   const int fall = WM().GetFallState();
   if (fall == 0) return;
+  // The head sweep's last pan speed holds while the skill blocks, so the head ran to its
+  // stop to one side; with the head there the get-up from the back sat up and rocked back
+  // onto the back, in one game four times running.
+  CentreHead();
+  if (!WM().running) return;
   if (fall == 3 || fall == 4) {
     TrajectoryAction::gain = 50;
     GotoState(TrajectoryRequest(CROSS), 5);

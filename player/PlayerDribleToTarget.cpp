@@ -47,6 +47,15 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
     MessageComposer(20) << "==================================> FINAL WALK";
     return;
   }
+  // Kept at the feet by the wider radius, the ball may lie 0.3 to 0.4 m ahead, where the
+  // U-turn circles it and no kick reaches it: in games the robot kicked at air there, again
+  // and again. So it steps in to the reach first.
+  if (ball.distance > BALL_REACH) {
+    targetReached = false;
+    MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO);
+    MessageComposer(20) << "==================================> STEP IN";
+    return;
+  }
   const int kick = ball.theta > 0 ? TrajectoryType::KICK_LEFT : TrajectoryType::KICK_RIGHT;
   RunTrajectoryOnce(static_cast<TBActionType>(kick), 100, true);
   MessageComposer(20) << "==================================> FINAL KICK";

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -36,6 +38,7 @@ const std::string kRunDirectory = std::string(VENDRIK_SOURCE_DIR) + "/run";
 constexpr int WALK = 0;
 constexpr int KICK_RIGHT = 5;
 constexpr int STAND_BACK = 8;
+constexpr int IDLE = 11;
 constexpr int CROSS = 14;
 constexpr int ADDED = 18;
 
@@ -174,6 +177,46 @@ TEST(RunTrajectoryOnce, TakesThePosesItsTypeNeedsEachAtItsOwnGain) {
   }
 }
 
+TEST(RunTrajectoryOnce, AKickStartsAndTheSkillEndsOnlyOnceTheBodyIsSteady) {
+  // From the start of the pose before the kick, or of the pose after it, the gyro reads a
+  // body rocking at 30 degrees a second for `rocking` perceptions.
+  const struct {
+    const char* name;
+    bool beforeKick;
+    std::uint64_t rocking;
+    std::uint64_t atLeast;  // perceptions from that pose to the kick, or to the skill's end
+  } cases[] = {
+      {"rocking before the kick: the kick waits", true, 60, 65},
+      {"rocking after it: the skill returns once steady", false, 60, 65},
+      {"rocking for ever: the kick still comes, after the bound", true, 1000000, 75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    std::atomic<std::uint64_t> poseAt{0}, kickAt{0};
+    std::atomic<int> poses{0};
+    rig.plant.SetRule([&](JointPlant::State& s) {
+      const std::uint64_t from = poseAt.load();
+      const bool rocks = from > 0 && s.cycle >= from && s.cycle < from + c.rocking;
+      s.gyr = {rocks ? 30.0 : 0.0, 0, 0};
+    });
+    rig.Start();
+    rig.player->SetOnPlay([&](const std::string& entry) {
+      if (entry == Type(KICK_RIGHT) + "@100") kickAt = rig.plant.Cycles();
+      if (entry != Type(IDLE) + "@10") return;
+      // The first Idle is the pose before the kick, the second the one after it.
+      if (++poses == (c.beforeKick ? 1 : 2)) poseAt = rig.plant.Cycles();
+    });
+    MustReturn([&] { rig.player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(KICK_RIGHT), 100, true); });
+    const std::uint64_t returnedAt = rig.plant.Cycles();
+    rig.player->SetOnPlay(nullptr);
+    ASSERT_GT(poseAt.load(), 0u);
+    ASSERT_GT(kickAt.load(), 0u);
+    EXPECT_GE((c.beforeKick ? kickAt.load() : returnedAt) - poseAt.load(), c.atLeast);
+    EXPECT_EQ((Played{"11@10", "5@100", "11@10"}), rig.player->TakePlayed());
+  }
+}
+
 TEST(RunTrajectoryOnce, AOneRowTrajectoryIsSeenToStartAndEnd) {
   Rig rig;
   rig.Start();
@@ -223,6 +266,32 @@ TEST(GetUpIfNeeded, StandsUpByTheFallStateReadAfterTheCrossPose) {
     EXPECT_EQ(c.played, rig.player->TakePlayed());
     EXPECT_FALSE(log.Contains("gave up"));
     rig.player->SetOnPlay(nullptr);
+  }
+}
+
+TEST(GetUpIfNeeded, BringsTheHeadToTheMiddleAndStopsItBeforeGettingUp) {
+  // The head sweep's last speed holds while the skill blocks: the head may lie at its stop.
+  for (const double pan : {120.0, -120.0, 3.0}) {
+    SCOPED_TRACE(pan);
+    Rig rig;
+    rig.plant.SetAngle(NaoBot::NAO_NECK_TORSO, pan);
+    rig.plant.SetAcc(0, -9.5, 0.5);  // on the front
+    rig.Start(kRunDirectory, true);  // the server's pace: the head turns between perceptions
+    std::atomic<double> panAtGetUp{1000};
+    rig.player->SetOnPlay([&](const std::string& entry) {
+      if (panAtGetUp.load() == 1000) panAtGetUp = rig.plant.Angle(NaoBot::NAO_NECK_TORSO);
+      (void)entry;
+    });
+    const std::uint64_t seen = rig.plant.Cycles() + 2;
+    while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
+    MustReturn([&] { rig.player->GetUpIfNeeded(); });
+    rig.player->SetOnPlay(nullptr);
+    EXPECT_EQ((Played{"11@10", "9@15", "11@10"}), rig.player->TakePlayed());
+    // Within a few degrees: the deciding thread may see the pan some perceptions late.
+    EXPECT_LE(std::fabs(panAtGetUp.load()), 10.0);
+    // And stopped there, however long the get-up takes.
+    EXPECT_EQ(0.0, rig.plant.Snapshot().velocity[NaoBot::NAO_NECK_TORSO]);
+    EXPECT_LE(std::fabs(rig.plant.Angle(NaoBot::NAO_NECK_TORSO)), 10.0);
   }
 }
 

@@ -352,6 +352,32 @@ TEST(DribleTo, TakesTheBallAsAtTheFeetOnlyWhereTheKickReachesIt) {
   }
 }
 
+TEST(DribleTo, KicksOnlyWithinTheReachAndStepsInFromTheWiderRadiusThatKeepsTheBall) {
+  // The camera 0.46 m above the ball: 0.52 m of reach puts it about 0.24 m ahead on the
+  // ground, the kept radius of 0.624 m about 0.41 m ahead.
+  const struct {
+    const char* name;
+    float ahead;  // metres, on the ground
+    bool kicks;
+  } cases[] = {{"0.2 m ahead: the kick", 0.2f, true}, {"0.35 m ahead: kept, but a step in", 0.35f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    p.WM().ball.localPolar = PolarVector3D(Vector3D(c.ahead, 0, -0.46f));
+    p.targetReached = true;  // reached before, when the ball was nearer
+    const LogCapture log({10, 20});
+    p.DribleTo(PolarVector2D(2, 0), 3, true);
+    EXPECT_EQ(c.kicks, log.Contains(kFinalKickBanner));
+    // Without an agent thread the kick stops at its pre-pose.
+    EXPECT_EQ(c.kicks, log.Contains("going to state : 11"));
+    if (!c.kicks) {
+      // The walk that approaches a ball near it, slowed with the distance on the ground.
+      ExpectRequest(p, {TrajectoryType::WALK, 35 * c.ahead, 1});
+      EXPECT_FALSE(p.targetReached);
+    }
+  }
+}
+
 TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
   const struct {
     const char* name;

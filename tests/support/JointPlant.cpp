@@ -70,7 +70,8 @@ std::optional<std::string> JointPlant::NextPerception(const std::vector<std::str
 std::string JointPlant::PerceptionLocked() const {
   const double time = startTime_ + CYCLE_S * static_cast<double>(state_.cycle);
   std::string text = "(time (now " + Fixed2(time) + "))(GS (sl 0) (sr 0) (t 0.00) (pm " +
-                     state_.playMode + "))(GYR (n torso) (rt 0.00 0.00 0.00))(ACC (n torso) (a " +
+                     state_.playMode + "))(GYR (n torso) (rt " + Fixed2(state_.gyr[0]) + " " +
+                     Fixed2(state_.gyr[1]) + " " + Fixed2(state_.gyr[2]) + "))(ACC (n torso) (a " +
                      Fixed2(state_.acc[0]) + " " + Fixed2(state_.acc[1]) + " " + Fixed2(state_.acc[2]) + "))";
   const auto joint = [&](int j) {
     return std::string("(HJ (n ") + PERCEPTOR[j] + ") (ax " + Fixed2(state_.angleDeg[j]) + "))";
@@ -123,6 +124,12 @@ void JointPlant::SetLimits(int joint, double minDeg, double maxDeg) {
 void JointPlant::SetAcc(double x, double y, double z) {
   std::lock_guard<std::mutex> lock(mutex_);
   state_.acc = {x, y, z};
+  next_.reset();
+}
+
+void JointPlant::SetGyr(double x, double y, double z) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_.gyr = {x, y, z};
   next_.reset();
 }
 

@@ -48,6 +48,7 @@ class JointPlant {
     std::array<double, JOINTS> angleDeg{};
     std::array<double, JOINTS> velocity{};  // last received, rad/s
     std::array<double, 3> acc{0, 0, 9.81};  // m/s^2, torso
+    std::array<double, 3> gyr{0, 0, 0};     // degrees/s, torso
     std::string playMode = "PlayOn";
     /// Items of the See expression by name ("B", "F1L", "G2R", ...), each the text after
     /// the name, e.g. "(pol 1.5 -10 -30)". Sent in every `visionEvery`-th perception.
@@ -66,6 +67,7 @@ class JointPlant {
   void SetAngle(int joint, double degrees);
   void SetLimits(int joint, double minDeg, double maxDeg);
   void SetAcc(double x, double y, double z);
+  void SetGyr(double x, double y, double z);
   void SetPlayMode(const std::string& name);
   /// Adds or replaces a seen item, e.g. SetSeen("B", 1.5, -10, -30); "pol" figures are
   /// distance (m), horizontal and vertical angle (degrees).
