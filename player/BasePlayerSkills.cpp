@@ -131,6 +131,12 @@ void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool wait) {
     // weight onto one leg then tipped the robot over.
     WaitUntilSteady();
     if (!WM().running) return;
+    // A robot that fell on the way to the pose lies still, and a kick played on the ground
+    // only delays the get-up.
+    if (t != STAND_BACK && t != STAND_FRONT && WM().GetFallState() != 0) {
+      MessageComposer(10) << "RunTrajectoryOnce: fallen, no kick " << t;
+      return;
+    }
   }
 
   MessageComposer(10) << "I'm going to do " << t;

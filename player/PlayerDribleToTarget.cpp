@@ -13,6 +13,15 @@ namespace {
 // foot swung short of the ball every time.
 constexpr float BALL_REACH = 0.52f;
 constexpr float BALL_KEEP_RATIO = 1.2f;
+// The kicks send the ball 3 m from about 0.2 m ahead of the head, which is about 0.16 m on
+// the ground from the camera at its front; from 0.25 m ahead they send it half as far and
+// from 0.3 m on they miss it. Measured on the ground, as the camera's height changes with
+// the stance.
+constexpr float KICK_REACH_M = 0.17f;
+// The walk that steps in. Slowed with the distance, as a walk to the ball ends, it stepped
+// on the spot for 3 s to cover the last 0.1 m; from 20 on, started as the circling round
+// the ball fades out, it fell in some of the changes.
+constexpr float STEP_IN_GAIN = 15;
 // How far the target may lie off the ball's bearing, degrees: loosely while it is seen
 // and far, tightly before a kick or while it is only remembered.
 constexpr float LOOSE_TOLERANCE_DEG = 30;
@@ -49,10 +58,10 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
   }
   // Kept at the feet by the wider radius, the ball may lie 0.3 to 0.4 m ahead, where the
   // U-turn circles it and no kick reaches it: in games the robot kicked at air there, again
-  // and again. So it steps in to the reach first.
-  if (ball.distance > BALL_REACH) {
-    targetReached = false;
-    MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO);
+  // and again, and from the reach itself the ball went only 1.2 to 1.7 m. So it steps in
+  // until the kick meets the ball.
+  if (ball.Length2D() > KICK_REACH_M) {
+    RequestTrajectory(TrajectoryType::WALK, STEP_IN_GAIN, true);
     MessageComposer(20) << "==================================> STEP IN";
     return;
   }

@@ -98,6 +98,15 @@ TEST_F(SkillsOnPlant, AKickTakesItsPosesAroundItAndEachPlaysAtItsGain) {
   EXPECT_LT(at("action finished "), static_cast<long>(lines.size()));
 }
 
+TEST_F(SkillsOnPlant, ARobotThatFellOnTheWayToTheKicksPoseDoesNotKick) {
+  plant.SetAcc(0, 9.5, 0.5);  // on the back
+  Start();
+  LogCapture log({10});
+  MustReturn([this] { player->RunTrajectoryOnce(static_cast<BasePlayer::TBActionType>(KICK_RIGHT), 100, true); });
+  EXPECT_EQ((Played{"11@10"}), player->TakePlayed());
+  EXPECT_TRUE(log.Contains("RunTrajectoryOnce: fallen, no kick 5"));
+}
+
 TEST_F(SkillsOnPlant, AnUnreachablePoseIsGivenUpAfter150PerceptionsAndTheRobotStillStandsUp) {
   plant.SetLimits(2, -10, 10);  // the right shoulder cannot reach the cross pose
   plant.SetAcc(9.5, 0, 0);      // fallen: state 4

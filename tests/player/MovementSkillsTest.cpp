@@ -354,12 +354,14 @@ TEST(DribleTo, TakesTheBallAsAtTheFeetOnlyWhereTheKickReachesIt) {
 
 TEST(DribleTo, KicksOnlyWithinTheReachAndStepsInFromTheWiderRadiusThatKeepsTheBall) {
   // The camera 0.46 m above the ball: 0.52 m of reach puts it about 0.24 m ahead on the
-  // ground, the kept radius of 0.624 m about 0.41 m ahead.
+  // ground, the kept radius of 0.624 m about 0.41 m ahead; the kick meets it within 0.17 m.
   const struct {
     const char* name;
-    float ahead;  // metres, on the ground
+    float ahead;  // metres, on the ground from the camera
     bool kicks;
-  } cases[] = {{"0.2 m ahead: the kick", 0.2f, true}, {"0.35 m ahead: kept, but a step in", 0.35f, false}};
+  } cases[] = {{"0.15 m ahead: the kick", 0.15f, true},
+               {"0.22 m ahead: within the reach, but a step in", 0.22f, false},
+               {"0.35 m ahead: kept, but a step in", 0.35f, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestPlayer p(kTeam);
@@ -371,9 +373,7 @@ TEST(DribleTo, KicksOnlyWithinTheReachAndStepsInFromTheWiderRadiusThatKeepsTheBa
     // Without an agent thread the kick stops at its pre-pose.
     EXPECT_EQ(c.kicks, log.Contains("going to state : 11"));
     if (!c.kicks) {
-      // The walk that approaches a ball near it, slowed with the distance on the ground.
-      ExpectRequest(p, {TrajectoryType::WALK, 35 * c.ahead, 1});
-      EXPECT_FALSE(p.targetReached);
+      ExpectRequest(p, {TrajectoryType::WALK, 15, 1});
     }
   }
 }
