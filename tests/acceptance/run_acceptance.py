@@ -5,8 +5,9 @@
         [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
         [--play-mode PlayOn|BeforeKickOff] [--realtime]
 
-Scenarios: stand, walk, walk35, walkback, walkhead, walkstop, walkswitch, turn, turnback
-(at the gain of a turn on the spot), turn20, turnback20 (a final turn's gain), turn35,
+Scenarios: stand, walk, walk35, walkback, walkhead, walkstop, walkswitch, uturnwalk (the
+changes from circling the ball into the walk), turn, turnback (at the gain of a turn on the
+spot), turn20, turnback20 (a final turn's gain), turn35,
 turnback35, uturn, uturnback, kickleft, kickright, getupfront, getupback, getupfront30,
 getupfront60, getupback30, getupback60, getupright, getupleft, getupbackright,
 getupbackleft, diveright, diveleft (default: all), kickrange (KickRight over the places the
@@ -212,6 +213,34 @@ def scenario_walkswitch(robot, trainer):
                 recover(robot)
     total = sum(falls.values())
     return total == 0, dict(falls, at=" ".join(where) or "none")
+
+
+# The dribble's changes from circling the ball into a walk: the final walk at 40, the walk to
+# the ball at 45 and 35 x its distance, the step in at 15.
+UTURN_WALK_GAINS = (45, 40, 35, 15)
+
+
+def scenario_uturnwalk(robot, trainer):
+    """From Idle into UTurnRight at 40, both ways, for 1 s and a part of its cycle spread over
+    the cycle, then the walk at each of UTURN_WALK_GAINS for 2 s and Idle; falls counted per
+    change (before kick-off, so that a fallen robot is beamed up again)."""
+    start_standing(robot)
+    n = len(robot.player.store["UTurnRight"].rows)
+    where = []
+    for forward in (True, False):
+        for gain in UTURN_WALK_GAINS:
+            for k in range(SWITCH_PHASES):
+                robot.player.request("UTurnRight", 40, forward)
+                fell = watch(robot, 1.0 + 0.02 * n * k / SWITCH_PHASES, [])[0]
+                robot.player.request("Walk", gain, True)
+                fell |= watch(robot, 2.0, [])[0]
+                fell |= robot.goto_state("Idle", 10, 2, limit=5) is None
+                fell |= watch(robot, 1.0, [])[0]
+                if fell:
+                    where.append(f"{'' if forward else 'back'}{gain}@{k}")
+                    recover(robot)
+    changes = 2 * len(UTURN_WALK_GAINS) * SWITCH_PHASES
+    return not where, {"changes": changes, "falls": len(where), "at": " ".join(where) or "none"}
 
 
 # Turns on the spot play TurnRight at 25, final turns at 20; both are to make at least 30
@@ -567,7 +596,8 @@ def play(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
-SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "walkswitch", "turn",
+SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "walkswitch",
+             "uturnwalk", "turn",
              "turnback", "turn20", "turnback20", "turn35", "turnback35", "uturn", "uturnback",
              "kickleft", "kickright", "getupfront", "getupback", "getupfront30", "getupfront60",
              "getupback30", "getupback60", "getupright", "getupleft", "getupbackright",

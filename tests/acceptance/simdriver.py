@@ -427,12 +427,36 @@ class Robot:
         self.player.stop_action()
         return (self.steps - start) * 0.02
 
+    def wait_until_steady(self, rate=10.0, cycles=5, bound=75):
+        """The player's wait for a steady body: every gyro rate below `rate` degrees a
+        second for `cycles` perceptions running, at most `bound` perceptions."""
+        steady = 0
+        for _ in range(bound):
+            steady = steady + 1 if all(abs(g) < rate for g in self.gyr) else 0
+            if steady >= cycles:
+                return
+            self.cycle()
+
+    def centre_head(self, bound=50):
+        """The player's centring of the head's pan before a get-up."""
+        from_left = self.angles[1] > 0
+        for _ in range(bound):
+            pan = self.angles[1]
+            if abs(pan) <= 5 or (pan > 0) != from_left:
+                break
+            speed = min(abs(pan) / 5, 6.0)
+            self.extra[1] = -speed if pan > 0 else speed
+            self.cycle()
+        self.extra.pop(1, None)
+        self.queued += "(he1 0)"
+
     def run_once(self, name, gain, limit=30.0):
         slot = SLOTS[name]
-        if 4 <= slot <= 7 or slot == 9:
-            self.goto_state("Idle", 10, 2)
-        elif slot == 8:
-            self.goto_state("Straight", 10, 2)
+        if 4 <= slot <= 9:
+            self.goto_state("Straight" if slot == 8 else "Idle", 10, 2)
+            self.wait_until_steady()
+            if slot <= 7 and self.fall_state() != 0:
+                return False
         self.player.request(name, gain)
         start = self.steps
         while not (self.player.running and self.player.running[0] == name):
@@ -446,12 +470,14 @@ class Robot:
             self.goto_state("Zero", 10, 5)
         if 4 <= slot <= 9:
             self.goto_state("Idle", 10, 2)
+            self.wait_until_steady()
         return True
 
     def get_up_if_needed(self):
         state = self.fall_state()
         if state == 0:
             return
+        self.centre_head()
         if state in (3, 4):
             self.goto_state("Cross", 50, 5)
         if self.fall_state() == 1:
