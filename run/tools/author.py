@@ -248,9 +248,13 @@ TURN = dict(period=24, turn=0.0, lift=21.0, sway=8.5, lean=4.5, yaw=22.0, yaw_le
 # placed 0.3 m ahead: about 26 degrees a second round the ball both ways, the ball kept
 # within 8 degrees of straight ahead at 0.32 m and never touched; with the ball at 0.22 or
 # 0.4 m it still circles at 23 to 29 degrees a second, but the ball swings up to 25 degrees
-# off.
-UTURN = dict(period=24, lift=22.5, sway=6.5, lean=2.5, yaw=10.0, yaw_leg=0, yaw_pitch=-0.6,
-             shift=5.5)
+# off. The walk that follows the circling (the dribble changes between them all the time)
+# fell in 9 to 13 of 96 changes (6.5 degrees of sway, 5.5 of shift); with more sway and less
+# shift, in 3 to 6, for 24 degrees a second round the ball, within 18 degrees of ahead. Less
+# yaw or shift still fell less but circled slower than 20 degrees a second or let the ball
+# swing 30 degrees off.
+UTURN = dict(period=24, lift=22.5, sway=8.0, lean=2.5, yaw=10.0, yaw_leg=0, yaw_pitch=-0.6,
+             shift=4.5)
 SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 
 
