@@ -13,8 +13,9 @@ trainer kicks off and the match runs until the given seconds of PlayOn have pass
 
 Figures per team: the share of PlayOn cycles in which exactly one player said its cost
 (the ball follower), goals, kicks (the ball carried 1 m or more within 1 s), falls
-(the head below 0.3 m), get-ups (the head back above 0.45 m after a fall) and the
-goalie's dives (its falls). A server that sends nothing for 10 s is reported as
+(the head below 0.3 m), get-ups (the head back above 0.45 m after a fall), the
+goalie's dives (its falls) and each player's share of PlayOn views with the head above
+0.35 m. A server that sends nothing for 10 s is reported as
 a stall, with what each relay saw last. Without an installed server (SIM_PREFIX unset or
 without bin/rcssserver3d) it says "skipped" and exits 0.
 """
@@ -44,6 +45,8 @@ MYPOS = re.compile(r"\(mypos ([-\d.]+) ([-\d.]+) ([-\d.]+)\)")
 BALLPOS = re.compile(r"\(ballpos ([-\d.]+) ([-\d.]+) ([-\d.]+)\)")
 COST = re.compile(r"\(say `1([^)]*)\)")
 FALLEN_Z, UP_Z = 0.3, 0.45
+# A player counts as upright in a view with its head above this (as the lone-player runs).
+UPRIGHT_Z = 0.35
 
 
 def read_frame(sock):
@@ -258,11 +261,17 @@ def figures(relays, players):
         playing = set(playon)
         speakers = {r.unum: len(playing.intersection(r.said)) / max(1, len(playon))
                     for r in own}
+        # Each player's views in PlayOn with the head above UPRIGHT_Z.
+        upright = {}
+        for r in own:
+            views = [z for t, _, _, z in r.heads if t in playing]
+            upright[r.unum] = sum(1 for z in views if z > UPRIGHT_Z) / max(1, len(views))
         result[team] = {"cycles": len(playon), "speakers": speakers,
                         "one": counts.get(1, 0) / max(1, len(playon)),
                         "none": counts.get(0, 0) / max(1, len(playon)),
                         "more": sum(v for k, v in counts.items() if k > 1) / max(1, len(playon)),
-                        "falls": falls, "getups": getups, "goalie_falls": dives}
+                        "falls": falls, "getups": getups, "goalie_falls": dives,
+                        "upright": upright}
     final = max(modes.items())[1][2] if modes else (0, 0)
     result["VendrikL"]["goals"], result["VendrikR"]["goals"] = final
     # Kicks: the ball, by the server's own position, carried 1 m or more within 1 s (a
@@ -370,7 +379,9 @@ def main():
                   f"goals {f['goals']}, kicks {f['kicks']}, falls {f['falls']}, "
                   f"get-ups {f['getups']}, goalie falls (dives) {f['goalie_falls']}; "
                   "cost said by " + ", ".join(f"{u}: {100 * v:.1f}%" for u, v in
-                                              sorted(f["speakers"].items())))
+                                              sorted(f["speakers"].items()))
+                  + "; upright " + ", ".join(f"{u}: {100 * v:.1f}%" for u, v in
+                                             sorted(f["upright"].items())))
         if args.keep:
             records = [{"team": r.team, "unum": r.unum, "said": sorted(r.said),
                         "heads": r.heads, "modes": sorted((t, m[0]) for t, m in r.modes.items())}
