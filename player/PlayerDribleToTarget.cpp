@@ -13,11 +13,13 @@ namespace {
 // foot swung short of the ball every time.
 constexpr float BALL_REACH = 0.52f;
 constexpr float BALL_KEEP_RATIO = 1.2f;
-// The kicks send the ball 3 m from about 0.2 m ahead of the head, which is about 0.16 m on
-// the ground from the camera at its front; from 0.25 m ahead they send it half as far and
-// from 0.3 m on they miss it. Measured on the ground, as the camera's height changes with
-// the stance.
-constexpr float KICK_REACH_M = 0.17f;
+// The kicks send the ball 3 m from 0.2 to 0.22 m ahead of the head, 2.3 m from 0.14 to
+// 0.18 m, 1.4 m from 0.24 m, and from 0.12 m they only push it. The robot comes 0.02 to
+// 0.05 m nearer while it stops and takes the kick's pose, so it kicks from a little beyond
+// the best place. Measured on the ground, as the camera's height changes with the stance.
+constexpr float KICK_REACH_M = 0.22f;
+// A sighting or a fix this recent (s) still holds; the server sends a view every 0.06 s.
+constexpr float FRESH_S = 0.15f;
 // The walk that steps in. Slowed with the distance, as a walk to the ball ends, it stepped
 // on the spot for 3 s to cover the last 0.1 m; from 20 on, started as the circling round
 // the ball fades out, it fell in some of the changes.
@@ -26,6 +28,19 @@ constexpr float STEP_IN_GAIN = 15;
 // and far, tightly before a kick or while it is only remembered.
 constexpr float LOOSE_TOLERANCE_DEG = 30;
 constexpr float TIGHT_TOLERANCE_DEG = 10;
+
+// The ball's distance on the ground. The camera's polar leans with the torso: walking in,
+// it read up to 0.05 m long against the server's own positions, and the robot kicked the
+// ball from under its feet. The fix's field positions take the lean out, so they count
+// while they are fresh and known.
+float BallGroundDistance(const WorldModel& wm, const PolarVector3D& ball) {
+  if (wm.CurrentTime() - wm.LastLocalizationTime() <= FRESH_S) {
+    const Vector3D v = wm.GlobalPosition(BALL) - wm.OwnPosition();
+    const float onField = std::hypot(v.x, v.y);
+    if (std::isfinite(onField)) return onField;
+  }
+  return ball.Length2D();
+}
 
 }  // namespace
 
@@ -56,11 +71,17 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
     MessageComposer(20) << "==================================> FINAL WALK";
     return;
   }
+  // A remembered ball is not kicked: just after a kick its last sighting still lies at the
+  // feet while the ball rolls metres away, and the robot kicked at the air again.
+  if (WM().CurrentTime() - WM().LastSeenTime(BALL) > FRESH_S) {
+    StopAction();
+    return;
+  }
   // Kept at the feet by the wider radius, the ball may lie 0.3 to 0.4 m ahead, where the
   // U-turn circles it and no kick reaches it: in games the robot kicked at air there, again
   // and again, and from the reach itself the ball went only 1.2 to 1.7 m. So it steps in
   // until the kick meets the ball.
-  if (ball.Length2D() > KICK_REACH_M) {
+  if (BallGroundDistance(WM(), ball) > KICK_REACH_M) {
     RequestTrajectory(TrajectoryType::WALK, STEP_IN_GAIN, true);
     MessageComposer(20) << "==================================> STEP IN";
     return;

@@ -42,6 +42,16 @@ bool Player::TurnBodyToHead(float maxPanDeg) {
 void Player::DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance) {
   const WorldModel& wm = WM();
   const PolarVector3D target = wm.LocalPolar(post);
+  // The offset turns the aim from the post into the goal, but from beyond about 2 m the
+  // goal looks narrower than the offset: from the centre spot, 30 degrees beside a post is
+  // 4 m beside the goal, and the kicks went there. So the aim stops at the goal's middle,
+  // halfway to the other post, when both posts were in the same view.
+  const VisionObject other = post == GOAL_LEFT_THEM ? GOAL_RIGHT_THEM : post == GOAL_RIGHT_THEM ? GOAL_LEFT_THEM : post;
+  if (other != post && wm.LastSeenTime(other) == wm.LastSeenTime(post)) {
+    const float toMiddle = std::remainder(wm.LocalPolar(other).theta - target.theta, 360.0f) / 2;
+    if (std::isfinite(toMiddle) && toMiddle * bearingOffsetDeg > 0 && std::fabs(toMiddle) < std::fabs(bearingOffsetDeg))
+      bearingOffsetDeg = toMiddle;
+  }
   DribleTo(PolarVector2D(target.Length2D(), target.theta + bearingOffsetDeg), kickDistance,
            wm.IsSeen(*wm.objects[post]));
 }

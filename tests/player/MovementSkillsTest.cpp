@@ -354,25 +354,46 @@ TEST(DribleTo, TakesTheBallAsAtTheFeetOnlyWhereTheKickReachesIt) {
 
 TEST(DribleTo, KicksOnlyWithinTheReachAndStepsInFromTheWiderRadiusThatKeepsTheBall) {
   // The camera 0.46 m above the ball: 0.52 m of reach puts it about 0.24 m ahead on the
-  // ground, the kept radius of 0.624 m about 0.41 m ahead; the kick meets it within 0.17 m.
+  // ground, the kept radius of 0.624 m about 0.41 m ahead; the kick meets it within 0.22 m.
+  // A fresh fix measures on the field, as the camera's polar leans with the torso.
+  constexpr float kNow = 10;
   const struct {
     const char* name;
-    float ahead;  // metres, on the ground from the camera
+    float ahead;         // metres, on the ground from the camera
+    float onField;       // metres between the fix's own and ball positions; 0: no fix
+    float fixAgoS;       // since the fix
+    float ballSeenAgoS;  // since the ball's sighting
     bool kicks;
-  } cases[] = {{"0.15 m ahead: the kick", 0.15f, true},
-               {"0.22 m ahead: within the reach, but a step in", 0.22f, false},
-               {"0.35 m ahead: kept, but a step in", 0.35f, false}};
+  } cases[] = {{"0.15 m ahead: the kick", 0.15f, 0, 0, 0, true},
+               {"0.26 m ahead: within the reach, but a step in", 0.26f, 0, 0, 0, false},
+               {"0.35 m ahead: kept, but a step in", 0.35f, 0, 0, 0, false},
+               {"the camera leaning reads 0.26 m, the fix 0.2 m: the kick", 0.26f, 0.2f, 0, 0, true},
+               {"the camera reads 0.2 m, the fix 0.3 m: a step in", 0.2f, 0.3f, 0.1f, 0, false},
+               {"a fix too old counts no more: the camera's 0.26 m", 0.26f, 0.2f, 0.2f, 0, false},
+               {"a ball last seen 0.3 s ago at the feet: no kick", 0.15f, 0.15f, 0, 0.3f, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestPlayer p(kTeam);
-    p.WM().ball.localPolar = PolarVector3D(Vector3D(c.ahead, 0, -0.46f));
+    WorldModel& wm = p.WM();
+    wm.currentTime = kNow;
+    wm.ball.lastSeenTime = kNow - c.ballSeenAgoS;
+    wm.ball.localPolar = PolarVector3D(Vector3D(c.ahead, 0, -0.46f));
+    if (c.onField > 0) {
+      wm.lastLocalizationTime = kNow - c.fixAgoS;
+      wm.players[0].globalPosition = Vector3D(-2, 1, 0.5f);
+      wm.ball.globalPosition = Vector3D(-2 + c.onField * 0.6f, 1 - c.onField * 0.8f, 0.04f);
+    }
     p.targetReached = true;  // reached before, when the ball was nearer
     const LogCapture log({10, 20});
     p.DribleTo(PolarVector2D(2, 0), 3, true);
     EXPECT_EQ(c.kicks, log.Contains(kFinalKickBanner));
     // Without an agent thread the kick stops at its pre-pose.
     EXPECT_EQ(c.kicks, log.Contains("going to state : 11"));
-    if (!c.kicks) {
+    if (c.kicks) continue;
+    if (c.ballSeenAgoS > 0) {
+      ExpectRequest(p, kNoRequest);
+      EXPECT_TRUE(log.Contains("going to stop actions "));
+    } else {
       ExpectRequest(p, {TrajectoryType::WALK, 15, 1});
     }
   }

@@ -178,12 +178,11 @@ TEST_F(PlayOnPlant, ADiveEndsWhenTheServerGoes) {
 
 TEST_F(PlayOnPlant, AGoalScoredDuringAKickStillLeadsToTheBeam) {
   // Player 3 (a default field role) in our half, the ball just ahead of it, 2 degrees to
-  // its right, and the left post of the opponent goal 30 degrees left of straight ahead:
-  // with the ball below x = -3 it dribbles toward 30 degrees right of that post, within
-  // the kick distance of 100, so it kicks as soon as it is the follower at the ball.
+  // its right, facing the opponent goal: with the ball below x = -3 it dribbles toward the
+  // goal (30 degrees beside its left post, but no farther than its middle), within the
+  // kick distance of 100, so it kicks as soon as it is the follower at the ball.
   const Vector3D camera(-4.15f, 0, 0.54f);
-  const double postBearing = std::atan2(1.05, 9 - camera.x) * RAD_TO_DEG;
-  const double heading = postBearing - 30;
+  const double heading = 0;
   const double ballDirection = (heading - 2) * DEG_TO_RAD;
   Place(camera, static_cast<float>(heading));
   See("B", Vector3D(camera.x + 0.15f * static_cast<float>(std::cos(ballDirection)),

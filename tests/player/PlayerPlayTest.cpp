@@ -291,8 +291,9 @@ TEST(Play, TheBodyTurnsTowardAHeadTurnedBeyondTheRolesLimit) {
 
 TEST(Play, TheFollowerDribblesBesideAGoalPostAndLooksForTheirLeftPostLongUnseen) {
   // The ball lies 0.12 m straight ahead; the second cycle finds it acquired and decides
-  // by the point 30 degrees beside the post. The second perception comes `unseenS` after
-  // the first, without their left post when that is not 0.02.
+  // by the point 30 degrees beside the post, or by the goal's middle where that is nearer
+  // the post and both posts are in view. The second perception comes `unseenS` after the
+  // first, without their left post when that is not 0.02.
   const struct {
     const char* name;
     int unum;  // 2: the second field role; 3: the default one
@@ -304,9 +305,16 @@ TEST(Play, TheFollowerDribblesBesideAGoalPostAndLooksForTheirLeftPostLongUnseen)
     bool looksAtBall;
   } cases[] = {
       // The second role: 30 degrees right of their left post, kick distance 100, so a
-      // kick once within 10 degrees; the head on the ball.
-      {"second role, their left post at 30 degrees", 2, {0, 0, 0}, GOAL_LEFT_THEM, 30, 0.02, "> FINAL KICK", true},
-      {"second role, their left post unseen for 5.1 s", 2, {0, 0, 0}, GOAL_LEFT_THEM, 30, 5.1, "> FINAL KICK", true},
+      // kick once within 10 degrees; the head on the ball. From the centre spot that
+      // point is 4 m beside the goal, and the aim is the goal's middle.
+      {"second role at the centre, their left post at 30 degrees: the middle is 23 degrees off", 2, {0, 0, 0},
+       GOAL_LEFT_THEM, 30, 0.02, "> UTURN", true},
+      {"second role at the centre, facing the goal's middle", 2, {0, 0, 0}, GOAL_LEFT_THEM, 6.66f, 0.02,
+       "> FINAL KICK", true},
+      {"second role 2 m before the goal, their left post at 30 degrees", 2, {7, 0, 0}, GOAL_LEFT_THEM, 30, 0.02,
+       "> FINAL KICK", true},
+      {"second role, their left post unseen for 5.1 s: the point beside it", 2, {0, 0, 0}, GOAL_LEFT_THEM, 30, 5.1,
+       "> FINAL KICK", true},
       // The default role with the ball in the middle (formation 2) or in their third
       // (4): 30 degrees left of their right post, kick distance 3.0.
       {"default, middle, their right post 9 m away at -5 degrees", 3, {0, 0, 0}, GOAL_RIGHT_THEM, -5, 0.02,
