@@ -235,8 +235,17 @@ WALK = dict(period=20, step=12.0, lift=19.4, sway=5.2, lean=0.2, arm_swing=0.5, 
 # 20, 25 and 35, as fast counter-clockwise reversed, with 0.05 to 0.07 m drift. Faster
 # settings (80 degrees a second) exist, but the skills stop a turn at 10.5 degrees from the
 # bearing and the fade-out goes on turning.
+# The turns crouch between the stance (25) and the walk (36.1): changing between postures
+# of different depth rocks the body as it sinks or rises. Measured on the server: the walk
+# started from the circling fell in 7 of 288 changes instead of 13 (every phase of the
+# circling, three start times, both ways, at the dribble's four gains), the changes between
+# the walk and the turns as before (4 of 90); the turns at 20 and 25 went 43 to 46 degrees a
+# second instead of 38 to 43, at 35 41 instead of 46; the circling 22 to 23 degrees a second
+# with the ball up to 30 degrees off instead of 18; a lone field player scored in each of 8
+# runs, at 72 to 88 s.
+TURN_CROUCH = 30.5
 TURN = dict(period=24, turn=0.0, lift=21.0, sway=8.5, lean=4.5, yaw=22.0, yaw_leg=0,
-            yaw_pitch=-0.6)
+            yaw_pitch=-0.6, crouch=TURN_CROUCH)
 # Circling the ball: the dribble plays it at 40 with the ball about 0.3 m before the head,
 # forward while the target lies left of the ball. Only moving round the ball changes the
 # bearing of the target against the ball's, so the robot steps to its right (shift) while
@@ -254,7 +263,7 @@ TURN = dict(period=24, turn=0.0, lift=21.0, sway=8.5, lean=4.5, yaw=22.0, yaw_le
 # yaw or shift still fell less but circled slower than 20 degrees a second or let the ball
 # swing 30 degrees off.
 UTURN = dict(period=24, lift=22.5, sway=8.0, lean=2.5, yaw=10.0, yaw_leg=0, yaw_pitch=-0.6,
-             shift=4.5)
+             shift=4.5, crouch=TURN_CROUCH)
 SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 
 
