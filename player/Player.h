@@ -151,8 +151,8 @@ class Player : public BasePlayer {
   bool BeamHomeOnEntry(int playMode);
   /// Walks to the strategic position of the current formation.
   void WalkToStrategicPosition();
-  /// Dribbles to a point beside a post: the post's distance, its bearing plus the offset,
-  /// or plus half the bearing to the other post of that goal where that is less.
+  /// Dribbles to a point beside one of their posts: the post's distance, its bearing plus
+  /// the offset, or plus half the bearing to their other post where that is less.
   void DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance);
 #endif
   /// Beams to the home position of the current formation, if it has one.

@@ -46,11 +46,12 @@ void Player::DribbleByPost(VisionObject post, float bearingOffsetDeg, float kick
   // goal looks narrower than the offset: from the centre spot, 30 degrees beside a post is
   // 4 m beside the goal, and the kicks went there. So the aim stops at the goal's middle,
   // halfway to the other post, when both posts were in the same view.
-  const VisionObject other = post == GOAL_LEFT_THEM ? GOAL_RIGHT_THEM : post == GOAL_RIGHT_THEM ? GOAL_LEFT_THEM : post;
-  if (other != post && wm.LastSeenTime(other) == wm.LastSeenTime(post)) {
+  const VisionObject other = post == GOAL_LEFT_THEM ? GOAL_RIGHT_THEM : GOAL_LEFT_THEM;
+  if (wm.LastSeenTime(other) == wm.LastSeenTime(post)) {
+    // Not a number when either bearing is unknown, and then the offset stands.
     const float toMiddle = std::remainder(wm.LocalPolar(other).theta - target.theta, 360.0f) / 2;
-    if (std::isfinite(toMiddle) && toMiddle * bearingOffsetDeg > 0 && std::fabs(toMiddle) < std::fabs(bearingOffsetDeg))
-      bearingOffsetDeg = toMiddle;
+    const bool sameSide = toMiddle * bearingOffsetDeg > 0;
+    if (sameSide && std::fabs(toMiddle) < std::fabs(bearingOffsetDeg)) bearingOffsetDeg = toMiddle;
   }
   DribleTo(PolarVector2D(target.Length2D(), target.theta + bearingOffsetDeg), kickDistance,
            wm.IsSeen(*wm.objects[post]));
