@@ -195,16 +195,20 @@ void BasePlayer::WaitUntilSteady() {
 
 void BasePlayer::CentreHead() {
   const bool fromLeft = WM().JointAngle(NaoBot::NAO_NECK_TORSO) > 0;
-  const WaitResult result = WaitPerceptions(HEAD_BOUND, [&] {
+  // The bound counts this loop's own decisions, not perceptions: on a loaded machine a
+  // deciding thread that missed most perceptions gave up with the head still 40 degrees
+  // out, and the get-up from the back fails with the head there.
+  for (std::uint64_t decisions = 0; decisions < HEAD_BOUND; ++decisions) {
     const float pan = WM().JointAngle(NaoBot::NAO_NECK_TORSO);
     // Once past the middle it stops: a deciding thread that falls some perceptions behind
     // the server would otherwise swing it from side to side.
-    if (!std::isfinite(pan) || std::fabs(pan) <= HEAD_CENTRED_DEG || (pan > 0) != fromLeft) return true;
+    if (!std::isfinite(pan) || std::fabs(pan) <= HEAD_CENTRED_DEG || (pan > 0) != fromLeft) break;
     const float speed = std::min(std::fabs(pan) / HEAD_CENTRING_DIVISOR, HEAD_CENTRING_TOP_RAD_S);
     SetJointVelocity(NaoBot::NAO_NECK_TORSO, pan > 0 ? -speed : speed, 0);
-    return false;
-  });
-  if (result != WaitResult::STOPPED) SetJointVelocity(NaoBot::NAO_NECK_TORSO, 0, 0);
+    if (!WM().running) return;
+    WM().WaitForNewSense();
+  }
+  if (WM().running) SetJointVelocity(NaoBot::NAO_NECK_TORSO, 0, 0);
 }
 
 void BasePlayer::GetUpIfNeeded() {

@@ -285,7 +285,9 @@ TEST(GetUpIfNeeded, BringsTheHeadToTheMiddleAndStopsItBeforeGettingUp) {
     Rig rig;
     rig.plant.SetAngle(NaoBot::NAO_NECK_TORSO, pan);
     rig.plant.SetAcc(0, -9.5, 0.5);  // on the front
-    rig.Start(kRunDirectory, true);  // the server's pace: the head turns between perceptions
+    // Lock-step with the plant: at a wall-clock pace a slowed player reads perceptions the
+    // plant made long before, and the bound of 50 ends the centring early.
+    rig.Start(kRunDirectory);
     std::atomic<double> panAtGetUp{1000};
     rig.player->SetOnPlay([&](const std::string& entry) {
       if (panAtGetUp.load() == 1000) panAtGetUp = rig.plant.Angle(NaoBot::NAO_NECK_TORSO);
