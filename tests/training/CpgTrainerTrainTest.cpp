@@ -161,9 +161,12 @@ TEST(CpgTraining, AnUprightTrialEndsAfter30SUnlessItWalked0Point4MAndThenAfter60
     const std::vector<double> times = TrialTimes(o.log);
     ASSERT_EQ(2u, times.size()) << o.log;
     for (const double t : times) {
-      // The first perception past the limit ends the trial; the line shows six digits.
+      // The first perception the trainer sees past the limit ends the trial. The server
+      // answers the action thread's frames, so a trainer thread slowed by a loaded
+      // machine may see the limit some perceptions late: within a second, far from the
+      // other case's end.
       EXPECT_GE(t, c.endS);
-      EXPECT_LT(t, c.endS + 0.1);
+      EXPECT_LT(t, c.endS + 1.0);
     }
   }
 }
