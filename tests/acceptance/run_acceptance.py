@@ -92,8 +92,8 @@ def turned(h0, track):
     return total
 
 
-def walk_like(robot, name, gain, seconds, forward, trainer=None):
-    start_standing(robot)
+def walk_like(robot, name, gain, seconds, forward, trainer=None, x=-3.0):
+    start_standing(robot, x)
     if trainer is not None:
         enter_play_mode(robot, trainer)
     robot.wait(0.5)
@@ -111,11 +111,18 @@ def walk_like(robot, name, gain, seconds, forward, trainer=None):
 WALK_FLOOR_M = 5.0
 WALK_BACK_FLOOR_M = 3.0
 SIDE_DRIFT_M = 0.5
+# Before kick-off the server moves a robot that enters the opponent half back to x -2.5 (a
+# walk from -3 that went faster than 0.3 m/s was measured as a few decimetres), so the walks
+# start where the floor's distance and more fit before the halfway line forward, and before
+# the own goal backward.
+WALK_START_X = -8.0
+WALK_BACK_START_X = -1.5
 
 
 def walk_figures(robot, gain, forward, sweep=False):
     robot.sweeping = sweep
-    fell, fwd, left, turned = walk_like(robot, "Walk", gain, 10, forward)
+    fell, fwd, left, turned = walk_like(robot, "Walk", gain, 10, forward,
+                                        x=WALK_START_X if forward else WALK_BACK_START_X)
     along = fwd if forward else -fwd
     floor = WALK_FLOOR_M if forward else WALK_BACK_FLOOR_M
     ok = not fell and along >= floor and abs(left) <= SIDE_DRIFT_M
