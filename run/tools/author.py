@@ -158,9 +158,40 @@ def _foot(phase, stance, linear):
     return 0.0, 1 - 2 * u if linear else math.cos(math.pi * u)
 
 
+# Leg segments of the simulated Nao (hip to knee, knee to ankle), metres.
+THIGH, SHANK = 0.12, 0.10
+
+
+def _ankle_at(hip, knee):
+    """The ankle's place below the hip (forward, up) for hip and knee pitch in degrees, the
+    hip pitch measured from the vertical."""
+    h, s = math.radians(hip), math.radians(hip + knee)
+    return (THIGH * math.sin(h) + SHANK * math.sin(s),
+            -(THIGH * math.cos(h) + SHANK * math.cos(s)))
+
+
+def _leg_for(x, z):
+    """Hip and knee pitch (degrees, hip from the vertical) that put the ankle at (x, z)
+    below the hip, the knee bending backwards."""
+    d = min(math.hypot(x, z), THIGH + SHANK - 1e-6)
+    bend = math.pi - math.acos((THIGH ** 2 + SHANK ** 2 - d ** 2) / (2 * THIGH * SHANK))
+    beta = math.acos((THIGH ** 2 + d ** 2 - SHANK ** 2) / (2 * THIGH * d))
+    return math.degrees(math.atan2(x, -z) + beta), -math.degrees(bend)
+
+
+def _levelled(hip, knee, still_hip, still_knee, level):
+    """The leg (hip from the vertical, knee) with its ankle as far forward as (hip, knee)
+    puts it but, by the fraction `level`, at the height the leg has when it does not step
+    (still_hip, still_knee): a stepping leg with a fixed knee shortens as it swings away
+    from the vertical, so the body rises and falls twice a cycle."""
+    x, z = _ankle_at(hip, knee)
+    _, z_still = _ankle_at(still_hip, still_knee)
+    return _leg_for(x, z + level * (z_still - z))
+
+
 def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_CROUCH,
          lean=0.0, arm_swing=0.0, yaw=0.0, yaw_leg=1.0, yaw_pitch=0.0, stance=0.5,
-         linear=0.0, shift=0.0):
+         linear=0.0, shift=0.0, level=0.0):
     """One continuous step cycle of `period` rows starting at the stance.
 
     step: hip pitch amplitude (degrees) that moves both feet forward (reversed play walks
@@ -174,7 +205,8 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
     one leg (yaw_leg 1 the left, -1 the right) opens while it swings and closes while it
     stands, turning the body; stance: the part of the cycle each foot stands (above 0.5 both
     feet stand between the steps); linear: 1 carries the body over the stance foot at an
-    even speed, 0 along a cosine."""
+    even speed, 0 along a cosine; level: the part of the leg's shortening away from the vertical that the knee takes up,
+    so that the hips stay at one height (0: the knee keeps its bend through the stance)."""
     rows = []
     period = int(period)
     for i in range(period):
@@ -186,6 +218,10 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
             forward = (step + (turn if side_name == "left" else -turn)) * reach
             knee = -2 * crouch - lift * swing
             hip = crouch + lean + forward + lift * swing / 2
+            if level:
+                hip, knee = _levelled(hip - lean, knee, crouch + lift * swing / 2,
+                                      -2 * crouch - lift * swing, level)
+                hip += lean
             p[joints["hip"]] = hip
             p[joints["knee"]] = knee
             p[joints["ankle"]] = -(hip - lean + knee)
@@ -218,12 +254,26 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
 # The walk. On the server the old cosine walk (period 24, step 9, knees at 50 degrees) made
 # 0.24 m/s at gain 45: longer steps or shorter cycles hopped (both feet off the ground
 # between the steps, the heading spinning by up to 40 degrees in the air) and fell back. The
-# body now passes over the stance foot at an even speed and each foot stands 60 % of the
-# cycle, in a deeper crouch; found by a search on the server (10 s walks, then the
-# changes to the turns and the stops): 0.29 m/s at gain 45 and 0.28 at 35 with under 0.3 m
-# to the side and under 7 degrees of turn, 0.34 m/s backward, and the same with the head
-# scanning. Longer steps (13) or less sway (4) stalled it to marching on the spot.
-WALK = dict(period=20, step=12.0, lift=19.4, sway=5.2, lean=0.2, arm_swing=0.5, crouch=36.1,
+# body passes over the stance foot at an even speed and each foot stands 60 % of the cycle,
+# in a deeper crouch. Walked from x -3 before kick-off, every walk faster than 0.3 m/s
+# reached the halfway line, where the server puts the robot back to x -2.5: that, not the
+# robot, capped the searches at 2.8 to 2.9 m in 10 s, and made step 13 look like marching on
+# the spot (0.8 m measured, 3.2 m walked). Walked from x -8, longer steps are faster: at
+# period 20, step 14 makes 3.4 m, 16 4.0 m, 20 4.8 m, 22 falls. Logged cycle by cycle (foot
+# and torso places from the monitor, foot forces): the stance foot does not slip (it moves
+# under 1 mm while it stands) and the swing foot lands moving backward, not braking; from
+# step 16 on, the stance leg, its knee held through the stance, shortens as it leaves the
+# vertical, so the hips rise and fall twice a cycle and the body leaves the ground (at step
+# 20, 17 of 350 cycles with no foot force, landings at 35-40 m/s^2) and the lifting foot's
+# toe drags. `level` 0.5 takes half that shortening into the knee: no cycle in the air, the
+# torso's height as steady as at step 12. Such a walk (step 21.6, lift 22.8, sway 3.9, lean
+# 1.6, arm_swing 0.32, stance 0.58, level 0.5) makes 5.4 m at 45 and 5.3 m at 35, 4.7 m
+# backward, but falls in 2 of 6 stops into Idle, 7 of 30 changes to and from the turns and
+# 24 of 48 changes from the circling; already step 14 fell in 1 to 3 of those changes. So
+# the walk stays short-stepped, found by a search on the server that counted every one of
+# those changes: 3.1 m at 45 and 3.0 m at 35 in 10 s with under 0.3 m to the side, 3.6 m
+# backward, the same with the head scanning, and no fall in the changes.
+WALK = dict(period=20, step=12.68, lift=21.08, sway=5.2, lean=0.2, arm_swing=0.62, crouch=36.1,
             stance=0.6, linear=1)
 # Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
 # each stance leg in turn carries the body round; the gait turns counter-clockwise and
