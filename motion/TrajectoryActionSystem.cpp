@@ -275,10 +275,14 @@ void TrajectoryActionSystem::SwitchToNewRequest(const ActionRequest& request) {
   const Action action{request.action.type, PlayableGain(request.gain), request.action.forward != 0,
                       request.number};
   if (IsActing()) {
-    if (runningType_ == action.type) {
-      // The same motion again: carry on from the current row, turn round if asked and
-      // let the gain ramp towards the new target. The run is now this request's.
-      runningForward_ = action.forward;
+    if (runningType_ == action.type && runningForward_ == action.forward) {
+      // The same motion again: carry on from the current row and let the gain ramp
+      // towards the new target. The run is now this request's, and a turn round of it
+      // still waiting is taken back.
+      if (pendingAction_.type == action.type) {
+        Drop(pendingAction_.number);
+        pendingAction_.type = -1;
+      }
       runningGain_ = action.gain;
       stopRequested_ = false;
       runningNumber_ = action.number;
@@ -289,8 +293,10 @@ void TrajectoryActionSystem::SwitchToNewRequest(const ActionRequest& request) {
       playingRequest_ = action.number;
       if (playObserver_) playObserver_(action);
     } else {
-      // Another motion: let this one finish (or fade) first. A newer request replaces
-      // an older one still waiting.
+      // Another motion, or this one the other way round: let this one finish (or fade)
+      // first. A gait turned round in mid-step threw the robot (on the server a third of
+      // the walks reversed at once fell, none that faded and started again from the
+      // nearest row). A newer request replaces an older one still waiting.
       Stop();
       if (pendingAction_.type != -1) Drop(pendingAction_.number);
       pendingAction_ = action;

@@ -124,7 +124,9 @@ class TrajectoryPlayer:
 
     def request(self, name, gain, forward=True):
         if self.running is not None:
-            if self.running[0] == name:
+            if self.running[0] == name and self.running[2] == forward:
+                if self.pending is not None and self.pending[0] == name:
+                    self.pending = None
                 self.running = (name, gain, forward)
                 self.stop_requested = False
             else:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -159,10 +160,10 @@ TEST_F(TrajectoryPlayer, ContinuousTrajectoryStartsAtTheNearestRowAndWraps) {
   Request(CYCLE, 20);
   EXPECT_EQ((Seq{"2@1", "4@2", "6@0", "8@1"}), Run(4));
 
-  // The same type backwards: the row already scheduled comes next, then the rows run
-  // down and wrap 0 -> 2; the gain goes on climbing.
+  // The same type backwards, below the fade's gain: it ends at once, then starts again
+  // from the nearest row and the rows run down and wrap 0 -> 2.
   Request(CYCLE, 20, 0);
-  EXPECT_EQ((Seq{"10@2", "12@1", "14@0", "16@2"}), Run(4));
+  EXPECT_EQ((Seq{"zeros", "2@1", "4@0", "6@2"}), Run(4));
 }
 
 TEST_F(TrajectoryPlayer, NearestRowOfUnknownAnglesIsRowZero) {
@@ -228,6 +229,35 @@ TEST_F(TrajectoryPlayer, RequestOfTheSameTypeWhileStoppingCarriesOn) {
   EXPECT_EQ((Seq{"19@1"}), Run(1));
   Request(CYCLE, 20);
   EXPECT_EQ((Seq{"21@2", "20@0"}), Run(2));
+  EXPECT_TRUE(player.IsActing());
+}
+
+TEST_F(TrajectoryPlayer, TheRunningMotionTurnedRoundFadesThenStartsAgainTheOtherWay) {
+  Request(CYCLE, 20);
+  Run(10);
+  // Played on from row 1 the other way at once, the gait would throw the robot: it
+  // fades forward, holds the joints a cycle, then plays backward from gain 0.
+  Request(CYCLE, 20, 0);
+  EXPECT_EQ((Seq{"19@1", "18@2", "17@0", "16@1", "15@2", "14@0", "13@1", "12@2", "11@0",
+                 "10@1", "zeros"}),
+            Run(11));
+  const Seq back = Run(3);
+  ASSERT_EQ(3u, back.size());
+  EXPECT_EQ("2", back[0].substr(0, back[0].find('@')));
+  const auto row = [](const std::string& cycle) { return std::stol(cycle.substr(cycle.find('@') + 1)); };
+  EXPECT_EQ((row(back[0]) + 2) % 3, row(back[1]));
+  EXPECT_EQ((row(back[1]) + 2) % 3, row(back[2]));
+
+  // Asked forward while it fades, then backward again: it carries on backward, and the
+  // turn round that was waiting is taken back.
+  Run(20);
+  Request(CYCLE, 20, 1);
+  Run(2);
+  Request(CYCLE, 20, 0);
+  const Seq on = Run(20);
+  EXPECT_EQ(on.end(), std::find(on.begin(), on.end(), "zeros"));
+  EXPECT_EQ((row(on[18]) + 2) % 3, row(on[19]));
+  EXPECT_EQ("20", on[19].substr(0, on[19].find('@')));
   EXPECT_TRUE(player.IsActing());
 }
 
