@@ -60,9 +60,30 @@ bool SimServer::Installed() {
   return !prefix.empty() && std::filesystem::exists(prefix + "/bin/rcssserver3d");
 }
 
-std::uint16_t SimServer::AgentPort() { return PortFrom("SIM_AGENT_PORT", 3170); }
+namespace {
 
-std::uint16_t SimServer::MonitorPort() { return PortFrom("SIM_MONITOR_PORT", 3270); }
+// CTest runs each test in a process of its own, several at once: a fixed pair of ports
+// let one test's server answer another's robot. Each process takes a free pair of its
+// own, from a base of its process id.
+std::uint16_t FreePairBase() {
+  static const std::uint16_t base = [] {
+    const auto start = static_cast<unsigned>(getpid()) % 4000u;
+    for (unsigned k = 0; k < 4000u; ++k) {
+      const auto agent = static_cast<std::uint16_t>(20000u + 2u * ((start + k) % 4000u));
+      if (!Listens(agent) && !Listens(static_cast<std::uint16_t>(agent + 1))) return agent;
+    }
+    return static_cast<std::uint16_t>(3170);
+  }();
+  return base;
+}
+
+}  // namespace
+
+std::uint16_t SimServer::AgentPort() { return PortFrom("SIM_AGENT_PORT", FreePairBase()); }
+
+std::uint16_t SimServer::MonitorPort() {
+  return PortFrom("SIM_MONITOR_PORT", static_cast<std::uint16_t>(FreePairBase() + 1));
+}
 
 SimServer::SimServer(bool myPosition) {
   const std::string script = Environment("SIMSERVER", std::string(VENDRIK_SOURCE_DIR) + "/../shared/sim/simserver.sh");

@@ -14,8 +14,8 @@
 /// The server runs through its launcher script (SIMSERVER, by default
 /// ../shared/sim/simserver.sh from the project's root) in sync mode on the 18 x 12
 /// field, with or without the robot's own-position sensor ("mypos"), on SIM_AGENT_PORT
-/// and SIM_MONITOR_PORT (3170 and 3270 unless set), its output in a file of its own run
-/// directory. The server ignores SIGTERM and may hang after SIGINT once an agent has
+/// and SIM_MONITOR_PORT (unless set, a free pair from 20000 up, one per test process),
+/// its output in a file of its own run directory. The server ignores SIGTERM and may hang after SIGINT once an agent has
 /// been connected, so it is stopped by SIGINT and, after a grace, SIGKILL.
 class SimServer {
  public:
