@@ -44,6 +44,12 @@ constexpr float HEAD_CENTRING_TOP_RAD_S = 6;
 constexpr float HEAD_CENTRED_DEG = 5;
 constexpr std::uint64_t HEAD_BOUND = 50;
 
+// A fall counts once the fall state has held for this many perceptions. A knock from
+// another robot, or the landing after the server put the robot down elsewhere, reads as
+// fallen for a perception or two; a get-up started then, standing, threw the robot down
+// (in one traced match five times).
+constexpr std::uint64_t FALL_CONFIRM_PERCEPTIONS = 5;
+
 // The head's pan never sweeps beyond this, degrees either way.
 constexpr float PAN_LIMIT_DEG = 115;
 
@@ -212,8 +218,14 @@ void BasePlayer::CentreHead() {
 }
 
 void BasePlayer::GetUpIfNeeded() {
+  if (WM().GetFallState() == 0) return;
+  const WaitResult held =
+      WaitPerceptions(FALL_CONFIRM_PERCEPTIONS, [this] { return WM().GetFallState() == 0; });
+  if (held != WaitResult::EXPIRED) {
+    if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
+    return;
+  }
   const int fall = WM().GetFallState();
-  if (fall == 0) return;
   // The head sweep's last pan speed holds while the skill blocks, so the head ran to its
   // stop to one side; with the head there the get-up from the back sat up and rocked back
   // onto the back, in one game four times running.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cmath>
@@ -275,6 +276,41 @@ TEST(GetUpIfNeeded, StandsUpByTheFallStateReadAfterTheCrossPose) {
     EXPECT_EQ(c.played, rig.player->TakePlayed());
     EXPECT_FALSE(log.Contains("gave up"));
     rig.player->SetOnPlay(nullptr);
+  }
+}
+
+TEST(GetUpIfNeeded, AJoltOfAFewPerceptionsIsNoFall) {
+  // A knock, or the landing after the server put the robot down, reads as fallen for a
+  // perception or two; a get-up started then throws a standing robot down.
+  const struct {
+    const char* name;
+    std::uint64_t fallenFor;  // perceptions the accelerometer reads as lying on the front
+    Played played;
+  } cases[] = {
+      {"one perception: no get-up", 1, {}},
+      {"three perceptions: no get-up", 3, {}},
+      {"lying on: the get-up from the front", 1000000, {"11@10", "9@15", "11@10"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    // Lying until the skill is called, then for `fallenFor` more perceptions: a slowed
+    // deciding thread cannot miss the jolt before the call.
+    std::atomic<bool> called{false};
+    std::uint64_t calledAt = 0;  // the plant's thread only
+    rig.plant.SetRule([&](JointPlant::State& s) {
+      if (called.load() && calledAt == 0) calledAt = s.cycle;
+      const bool fallen = calledAt == 0 || s.cycle < calledAt + c.fallenFor;
+      s.acc = fallen ? std::array<double, 3>{0, -9.5, 0.5} : std::array<double, 3>{0, 0, 9.81};
+    });
+    rig.Start();
+    const std::uint64_t seen = rig.plant.Cycles() + 2;
+    while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
+    called = true;
+    LogCapture log({10});
+    MustReturn([&] { rig.player->GetUpIfNeeded(); });
+    EXPECT_EQ(c.played, rig.player->TakePlayed());
+    EXPECT_EQ(c.played.empty(), log.Contains("a jolt, not a fall"));
   }
 }
 
