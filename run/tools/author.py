@@ -158,40 +158,9 @@ def _foot(phase, stance, linear):
     return 0.0, 1 - 2 * u if linear else math.cos(math.pi * u)
 
 
-# Leg segments of the simulated Nao (hip to knee, knee to ankle), metres.
-THIGH, SHANK = 0.12, 0.10
-
-
-def _ankle_at(hip, knee):
-    """The ankle's place below the hip (forward, up) for hip and knee pitch in degrees, the
-    hip pitch measured from the vertical."""
-    h, s = math.radians(hip), math.radians(hip + knee)
-    return (THIGH * math.sin(h) + SHANK * math.sin(s),
-            -(THIGH * math.cos(h) + SHANK * math.cos(s)))
-
-
-def _leg_for(x, z):
-    """Hip and knee pitch (degrees, hip from the vertical) that put the ankle at (x, z)
-    below the hip, the knee bending backwards."""
-    d = min(math.hypot(x, z), THIGH + SHANK - 1e-6)
-    bend = math.pi - math.acos((THIGH ** 2 + SHANK ** 2 - d ** 2) / (2 * THIGH * SHANK))
-    beta = math.acos((THIGH ** 2 + d ** 2 - SHANK ** 2) / (2 * THIGH * d))
-    return math.degrees(math.atan2(x, -z) + beta), -math.degrees(bend)
-
-
-def _levelled(hip, knee, still_hip, still_knee, level):
-    """The leg (hip from the vertical, knee) with its ankle as far forward as (hip, knee)
-    puts it but, by the fraction `level`, at the height the leg has when it does not step
-    (still_hip, still_knee): a stepping leg with a fixed knee shortens as it swings away
-    from the vertical, so the body rises and falls twice a cycle."""
-    x, z = _ankle_at(hip, knee)
-    _, z_still = _ankle_at(still_hip, still_knee)
-    return _leg_for(x, z + level * (z_still - z))
-
-
 def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_CROUCH,
          lean=0.0, arm_swing=0.0, yaw=0.0, yaw_leg=1.0, yaw_pitch=0.0, stance=0.5,
-         linear=0.0, shift=0.0, level=0.0):
+         linear=0.0, shift=0.0):
     """One continuous step cycle of `period` rows starting at the stance.
 
     step: hip pitch amplitude (degrees) that moves both feet forward (reversed play walks
@@ -205,8 +174,7 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
     one leg (yaw_leg 1 the left, -1 the right) opens while it swings and closes while it
     stands, turning the body; stance: the part of the cycle each foot stands (above 0.5 both
     feet stand between the steps); linear: 1 carries the body over the stance foot at an
-    even speed, 0 along a cosine; level: the part of the leg's shortening away from the vertical that the knee takes up,
-    so that the hips stay at one height (0: the knee keeps its bend through the stance)."""
+    even speed, 0 along a cosine."""
     rows = []
     period = int(period)
     for i in range(period):
@@ -218,10 +186,6 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
             forward = (step + (turn if side_name == "left" else -turn)) * reach
             knee = -2 * crouch - lift * swing
             hip = crouch + lean + forward + lift * swing / 2
-            if level:
-                hip, knee = _levelled(hip - lean, knee, crouch + lift * swing / 2,
-                                      -2 * crouch - lift * swing, level)
-                hip += lean
             p[joints["hip"]] = hip
             p[joints["knee"]] = knee
             p[joints["ankle"]] = -(hip - lean + knee)
@@ -251,30 +215,103 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
     return rows
 
 
-# The walk. On the server the old cosine walk (period 24, step 9, knees at 50 degrees) made
-# 0.24 m/s at gain 45: longer steps or shorter cycles hopped (both feet off the ground
-# between the steps, the heading spinning by up to 40 degrees in the air) and fell back. The
-# body passes over the stance foot at an even speed and each foot stands 60 % of the cycle,
-# in a deeper crouch. Walked from x -3 before kick-off, every walk faster than 0.3 m/s
-# reached the halfway line, where the server puts the robot back to x -2.5: that, not the
-# robot, capped the searches at 2.8 to 2.9 m in 10 s, and made step 13 look like marching on
-# the spot (0.8 m measured, 3.2 m walked). Walked from x -8, longer steps are faster: at
-# period 20, step 14 makes 3.4 m, 16 4.0 m, 20 4.8 m, 22 falls. Logged cycle by cycle (foot
-# and torso places from the monitor, foot forces): the stance foot does not slip (it moves
-# under 1 mm while it stands) and the swing foot lands moving backward, not braking; from
-# step 16 on, the stance leg, its knee held through the stance, shortens as it leaves the
-# vertical, so the hips rise and fall twice a cycle and the body leaves the ground (at step
-# 20, 17 of 350 cycles with no foot force, landings at 35-40 m/s^2) and the lifting foot's
-# toe drags. `level` 0.5 takes half that shortening into the knee: no cycle in the air, the
-# torso's height as steady as at step 12. Such a walk (step 21.6, lift 22.8, sway 3.9, lean
-# 1.6, arm_swing 0.32, stance 0.58, level 0.5) makes 5.4 m at 45 and 5.3 m at 35, 4.7 m
-# backward, but falls in 2 of 6 stops into Idle, 7 of 30 changes to and from the turns and
-# 24 of 48 changes from the circling; already step 14 fell in 1 to 3 of those changes. So
-# the walk stays short-stepped, found by a search on the server that counted every one of
-# those changes: 3.1 m at 45 and 3.0 m at 35 in 10 s with under 0.3 m to the side, 3.6 m
-# backward, the same with the head scanning, and no fall in the changes.
-WALK = dict(period=20, step=12.68, lift=21.08, sway=5.2, lean=0.2, arm_swing=0.62, crouch=36.1,
-            stance=0.6, linear=1)
+# The leg of the simulated Nao as its robot description builds it: the hip pitch and roll
+# turn about one point, the knee sits 0.12 m below it and the ankle 0.10 m below the knee.
+THIGH = 0.12
+SHANK = 0.10
+
+
+def leg_angles(x, y, z):
+    """Hip roll, hip pitch and knee (degrees) that put the ankle x ahead of, y to the left
+    of and z below the hip; the leg stretches no further than it reaches."""
+    roll = math.atan2(y, z)
+    down = math.hypot(y, z)
+    reach = min(math.hypot(x, down), THIGH + SHANK - 1e-6)
+    bend = math.acos((THIGH ** 2 + SHANK ** 2 - reach ** 2) / (2 * THIGH * SHANK))
+    # The knee bends backwards, so the thigh points ahead of the hip-to-ankle line.
+    thigh = math.acos((THIGH ** 2 + reach ** 2 - SHANK ** 2) / (2 * THIGH * reach))
+    return (math.degrees(roll), math.degrees(math.atan2(x, down) + thigh),
+            -(180 - math.degrees(bend)))
+
+
+def _swing_path(s, reach, land, start=None):
+    """Forward position of a swinging foot at s (0 to 1) of its swing, from `start` (`reach`
+    behind the hip unless given) to `reach` ahead, leaving and landing at `land` (its speed
+    relative to the hip over the swing, negative: moving back as the stance foot does)."""
+    start = -reach if start is None else start
+    return (start * (2 * s ** 3 - 3 * s ** 2 + 1) + reach * (3 * s ** 2 - 2 * s ** 3)
+            + land * (s ** 3 - 2 * s ** 2 + s) + land * (s ** 3 - s ** 2))
+
+
+def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_swing=0.0,
+                hold=0.0):
+    """One continuous step cycle of `period` rows whose feet follow a path planned in metres
+    below the hips, played through the legs' inverse kinematics.
+
+    step: metres the body travels per step (half a cycle); each stance foot moves back
+    under the hip at that speed, the hip at `height` metres above the ankle all along;
+    stance: the part of the cycle each foot stands (above 0.5 both stand between steps);
+    the swing foot rises `lift` metres along a smooth arc, parallel to the ground, and comes
+    down where the body will be over it with no speed over the ground, so it neither brakes
+    nor pushes when it lands; sway: metres both feet move sideways, so that the torso is
+    over the standing foot in the middle of each single support; lean: hip pitch (degrees)
+    that tips the torso forward over the feet; arm_swing: shoulder pitch (degrees) each arm
+    swings against its leg; hold: the part of the swing in which the lifting foot still moves
+    back with the ground before it swings forward, so that it leaves the ground without
+    scuffing it."""
+    rows = []
+    period = int(period)
+    reach = step * stance
+    # The stance foot's speed relative to the hip, in reach per unit of swing.
+    land = -2 * reach * (1 - stance) / stance
+    for i in range(period):
+        phi = 2 * math.pi * i / period
+        p = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12)
+        # The torso over the right foot while the left one swings, the feet to the left.
+        y = sway * math.sin(phi - math.pi * (0.5 - stance))
+        for joints, phase in ((L, phi), (R, phi + math.pi)):
+            u = (phase % (2 * math.pi)) / (2 * math.pi)
+            if u < 1 - stance:
+                s = u / (1 - stance)
+                back = -reach + land * min(s, hold)
+                if s < hold:
+                    x = back
+                else:
+                    x = _swing_path((s - hold) / (1 - hold), reach, land * (1 - hold),
+                                    start=back)
+                z = height - lift * (1 - math.cos(2 * math.pi * s)) / 2
+            else:
+                x = reach - 2 * reach * (u - (1 - stance)) / stance
+                z = height
+            roll, hip, knee = leg_angles(x, y, z)
+            p[joints["hip_roll"]] = roll
+            p[joints["ankle_roll"]] = -roll
+            p[joints["hip"]] = hip + lean
+            p[joints["knee"]] = knee
+            p[joints["ankle"]] = -(hip + knee)
+            p[joints["sh_pitch"]] = -90 - arm_swing * x / reach if reach else -90
+        rows.append(p)
+    return rows
+
+
+# The walk: the feet follow a path planned in metres below the hips (stride_gait). The
+# former walk drove the hip, knee and ankle pitches directly (a knee bend to lift, the hip
+# pitch to reach; period 20, 12 degrees, knees at 72): 3.09 m in 10 s at gain 45 and 2.97
+# at 35 on the server. Traced per cycle, its stance feet stood on their inner edge and heel
+# corners (the centre of pressure at the sole's edge, so little grip against turning), and
+# at each change of feet the trailing foot dragged along the ground, barely loaded, with
+# up to 30 N backwards while the heading spun at up to 190 degrees a second; longer steps
+# made it worse. Here each stance foot moves back under a hip held at one height, the
+# swing foot comes down flat with no speed over the ground, the torso leans 9 degrees
+# forward and the arms swing against the legs. Found by a search on the server (10 s
+# walks, then the stops and the changes to the turns and the circling): 6.14 m at gain 45
+# and 5.71 at 35 (0.4 m or less to the side), 6.15 with the head scanning, 5.79 backward;
+# no fall in the 6 stops or the 30 changes to and from the turns, 1 of the 48 changes
+# from the circling (reversed, into the walk at 45). Steps of 0.103 m made 6.85 m but
+# drifted 0.65 m to the side at 35; the drift to the side is sensitive to every parameter
+# (0.0059 m of sway instead of 0.0067 drifted 1.08 m).
+WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=9.2894,
+            stance=0.5305, arm_swing=16.3636)
 # Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
 # each stance leg in turn carries the body round; the gait turns counter-clockwise and
 # TurnRight is its mirror. The skills play it at 20 (final turn) and 25 (turn on the spot).
@@ -600,7 +637,7 @@ def build():
         files[path] = jst_text(name, row)
         traj.append(path)
 
-    trj("Walk", gait(**WALK), True)
+    trj("Walk", stride_gait(**WALK), True)
     # The gait opens both hips while the left leg swings, which turns counter-clockwise;
     # its mirror opens them while the right leg swings and turns clockwise.
     trj("TurnRight", [mirror(r) for r in gait(**TURN)], True)
