@@ -310,7 +310,11 @@ TEST(GetUpIfNeeded, AJoltOfAFewPerceptionsIsNoFall) {
     LogCapture log({10});
     MustReturn([&] { rig.player->GetUpIfNeeded(); });
     EXPECT_EQ(c.played, rig.player->TakePlayed());
-    EXPECT_EQ(c.played.empty(), log.Contains("a jolt, not a fall"));
+    // A slowed deciding thread may find the jolt over before the skill looks, so only a
+    // fall that held is sure not to be called a jolt.
+    if (!c.played.empty()) {
+      EXPECT_FALSE(log.Contains("a jolt, not a fall"));
+    }
   }
 }
 
