@@ -250,6 +250,25 @@ def scenario_uturnwalk(robot, trainer):
     return not where, {"changes": changes, "falls": len(where), "at": " ".join(where) or "none"}
 
 
+def scenario_turnwalk(robot, trainer):
+    """From Idle into TurnRight at 25, both ways, for 0 to 0.6 s (every 0.04 s), then the
+    walk at 45 for 3 s: a walk to a point turns on the spot first, at kick-off and after a
+    get-up, and the turn may have only begun; falls counted per start (before kick-off, so
+    that a fallen robot is beamed up again)."""
+    where = []
+    for forward in (True, False):
+        for k in range(16):
+            hold = 0.04 * k
+            start_standing(robot)
+            robot.player.request("TurnRight", 25, forward)
+            fell = watch(robot, 0.02 + hold, [])[0]
+            robot.player.request("Walk", 45, True)
+            fell |= watch(robot, 3.0, [])[0]
+            if fell:
+                where.append(f"{'' if forward else 'back'}{hold:.2f}")
+    return not where, {"starts": 32, "falls": len(where), "at": " ".join(where) or "none"}
+
+
 # Turns on the spot play TurnRight at 25, final turns at 20; both are to make at least 30
 # degrees a second and stay within 0.3 m of where they began.
 TURN_SECONDS = 5
@@ -604,7 +623,7 @@ def play(args):
 
 
 SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "walkswitch",
-             "uturnwalk", "turn",
+             "uturnwalk", "turnwalk", "turn",
              "turnback", "turn20", "turnback20", "turn35", "turnback35", "uturn", "uturnback",
              "kickleft", "kickright", "getupfront", "getupback", "getupfront30", "getupfront60",
              "getupback30", "getupback60", "getupright", "getupleft", "getupbackright",
