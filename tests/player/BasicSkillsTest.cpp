@@ -294,27 +294,29 @@ TEST(GetUpIfNeeded, AJoltOfAFewPerceptionsIsNoFall) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    // Lying until the skill is called, then for `fallenFor` more perceptions: a slowed
-    // deciding thread cannot miss the jolt before the call.
-    std::atomic<bool> called{false};
-    std::uint64_t calledAt = 0;  // the plant's thread only
+    // Upright, then lying from a set perception on for `fallenFor` perceptions. Perceptions
+    // on their way may delay the jolt but never lengthen it.
+    std::atomic<std::uint64_t> from{0};
     rig.plant.SetRule([&](JointPlant::State& s) {
-      if (called.load() && calledAt == 0) calledAt = s.cycle;
-      const bool fallen = calledAt == 0 || s.cycle < calledAt + c.fallenFor;
+      const std::uint64_t start = from.load();
+      const bool fallen = start > 0 && s.cycle >= start && s.cycle - start < c.fallenFor;
       s.acc = fallen ? std::array<double, 3>{0, -9.5, 0.5} : std::array<double, 3>{0, 0, 9.81};
     });
     rig.Start();
-    const std::uint64_t seen = rig.plant.Cycles() + 2;
-    while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
-    called = true;
-    LogCapture log({10});
-    MustReturn([&] { rig.player->GetUpIfNeeded(); });
-    EXPECT_EQ(c.played, rig.player->TakePlayed());
-    // A slowed deciding thread may find the jolt over before the skill looks, so only a
-    // fall that held is sure not to be called a jolt.
-    if (!c.played.empty()) {
-      EXPECT_FALSE(log.Contains("a jolt, not a fall"));
+    from = rig.plant.Cycles() + 5;
+    // The skill runs once a perception, as the play calls it, until the first get-up, or
+    // 30 perceptions after a jolt (the plant may run ahead of a slowed deciding thread, so
+    // a lasting fall is given many more).
+    Played played;
+    const bool lasting = c.fallenFor > 100;
+    const std::uint64_t until = from.load() + 30;
+    for (int decision = 0; played.empty() && (lasting ? decision < 2000 : rig.plant.Cycles() < until);
+         ++decision) {
+      rig.player->WM().WaitForNewSense();
+      MustReturn([&] { rig.player->GetUpIfNeeded(); });
+      played = rig.player->TakePlayed();
     }
+    EXPECT_EQ(c.played, played);
   }
 }
 
