@@ -302,15 +302,21 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
 # at each change of feet the trailing foot dragged along the ground, barely loaded, with
 # up to 30 N backwards while the heading spun at up to 190 degrees a second; longer steps
 # made it worse. Here each stance foot moves back under a hip held at one height, the
-# swing foot comes down flat with no speed over the ground, the torso leans 9 degrees
+# swing foot comes down flat with no speed over the ground, the torso leans 3 degrees
 # forward and the arms swing against the legs. Found by a search on the server (10 s
-# walks, then the stops and the changes to the turns and the circling): 6.14 m at gain 45
+# walks, then the stops and the changes to the turns and the circling), leaning 9.3: 6.14 m at gain 45
 # and 5.71 at 35 (0.4 m or less to the side), 6.15 with the head scanning, 5.79 backward;
 # no fall in the 6 stops or the 30 changes to and from the turns, 1 of the 48 changes
 # from the circling (reversed, into the walk at 45). Steps of 0.103 m made 6.85 m but
 # drifted 0.65 m to the side at 35; the drift to the side is sensitive to every parameter
 # (0.0059 m of sway instead of 0.0067 drifted 1.08 m).
-WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=9.2894,
+# Leaning 9.3 degrees, the walk started from a turn on the spot just begun fell in 27 of 32
+# starts (turnwalk); at 3 degrees in none, and in matches of three against three the falls
+# went from 11 to 21 a match to 8 and 9, with 5 or more kicks a team. It costs the drift:
+# 0.6 m to the side in 10 s at gain 35 and 0.9 to 1 m walking backward or with the head
+# scanning (the skills turn back toward their target), and 2 falls in the 30 changes to and
+# from the turns.
+WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=3.0,
             stance=0.5305, arm_swing=16.3636)
 # Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
 # each stance leg in turn carries the body round; the gait turns counter-clockwise and

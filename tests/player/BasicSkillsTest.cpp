@@ -340,11 +340,14 @@ TEST(GetUpIfNeeded, BringsTheHeadToTheMiddleAndStopsItBeforeGettingUp) {
     MustReturn([&] { rig.player->GetUpIfNeeded(); });
     rig.player->SetOnPlay(nullptr);
     EXPECT_EQ((Played{"11@10", "9@15", "11@10"}), rig.player->TakePlayed());
-    // Within a few degrees: the deciding thread may see the pan some perceptions late.
-    EXPECT_LE(std::fabs(panAtGetUp.load()), 10.0);
+    // Near the middle, far from the stop at 120: the deciding thread may see the pan some
+    // perceptions late, and on a loaded machine each such perception at the centring's
+    // last speed carries the head up to about 5 degrees past the 5 it aims within.
+    constexpr double NEAR_MIDDLE_DEG = 20;
+    EXPECT_LE(std::fabs(panAtGetUp.load()), NEAR_MIDDLE_DEG);
     // And stopped there, however long the get-up takes.
     EXPECT_EQ(0.0, rig.plant.Snapshot().velocity[NaoBot::NAO_NECK_TORSO]);
-    EXPECT_LE(std::fabs(rig.plant.Angle(NaoBot::NAO_NECK_TORSO)), 10.0);
+    EXPECT_LE(std::fabs(rig.plant.Angle(NaoBot::NAO_NECK_TORSO)), NEAR_MIDDLE_DEG);
   }
 }
 
