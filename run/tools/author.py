@@ -234,17 +234,15 @@ def leg_angles(x, y, z):
             -(180 - math.degrees(bend)))
 
 
-def _swing_path(s, reach, land, start=None):
-    """Forward position of a swinging foot at s (0 to 1) of its swing, from `start` (`reach`
-    behind the hip unless given) to `reach` ahead, leaving and landing at `land` (its speed
-    relative to the hip over the swing, negative: moving back as the stance foot does)."""
-    start = -reach if start is None else start
-    return (start * (2 * s ** 3 - 3 * s ** 2 + 1) + reach * (3 * s ** 2 - 2 * s ** 3)
+def _swing_path(s, reach, land):
+    """Forward position of a swinging foot at s (0 to 1) of its swing, from `reach` behind
+    the hip to `reach` ahead, leaving and landing at `land` (its speed relative to the hip
+    over the swing, negative: moving back as the stance foot does)."""
+    return (-reach * (2 * s ** 3 - 3 * s ** 2 + 1) + reach * (3 * s ** 2 - 2 * s ** 3)
             + land * (s ** 3 - 2 * s ** 2 + s) + land * (s ** 3 - s ** 2))
 
 
-def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_swing=0.0,
-                hold=0.0):
+def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_swing=0.0):
     """One continuous step cycle of `period` rows whose feet follow a path planned in metres
     below the hips, played through the legs' inverse kinematics.
 
@@ -256,9 +254,7 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
     nor pushes when it lands; sway: metres both feet move sideways, so that the torso is
     over the standing foot in the middle of each single support; lean: hip pitch (degrees)
     that tips the torso forward over the feet; arm_swing: shoulder pitch (degrees) each arm
-    swings against its leg; hold: the part of the swing in which the lifting foot still moves
-    back with the ground before it swings forward, so that it leaves the ground without
-    scuffing it."""
+    swings against its leg."""
     rows = []
     period = int(period)
     reach = step * stance
@@ -273,12 +269,7 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
             u = (phase % (2 * math.pi)) / (2 * math.pi)
             if u < 1 - stance:
                 s = u / (1 - stance)
-                back = -reach + land * min(s, hold)
-                if s < hold:
-                    x = back
-                else:
-                    x = _swing_path((s - hold) / (1 - hold), reach, land * (1 - hold),
-                                    start=back)
+                x = _swing_path(s, reach, land)
                 z = height - lift * (1 - math.cos(2 * math.pi * s)) / 2
             else:
                 x = reach - 2 * reach * (u - (1 - stance)) / stance

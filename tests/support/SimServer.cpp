@@ -53,15 +53,6 @@ bool Ended(pid_t pid) {
   return waitpid(pid, &status, WNOHANG) == pid;
 }
 
-}  // namespace
-
-bool SimServer::Installed() {
-  const std::string prefix = Environment("SIM_PREFIX", "");
-  return !prefix.empty() && std::filesystem::exists(prefix + "/bin/rcssserver3d");
-}
-
-namespace {
-
 // CTest runs each test in a process of its own, several at once: a fixed pair of ports
 // let one test's server answer another's robot. Each process takes a free pair of its
 // own, from a base of its process id.
@@ -78,6 +69,11 @@ std::uint16_t FreePairBase() {
 }
 
 }  // namespace
+
+bool SimServer::Installed() {
+  const std::string prefix = Environment("SIM_PREFIX", "");
+  return !prefix.empty() && std::filesystem::exists(prefix + "/bin/rcssserver3d");
+}
 
 std::uint16_t SimServer::AgentPort() { return PortFrom("SIM_AGENT_PORT", FreePairBase()); }
 

@@ -15,8 +15,9 @@
 /// ../shared/sim/simserver.sh from the project's root) in sync mode on the 18 x 12
 /// field, with or without the robot's own-position sensor ("mypos"), on SIM_AGENT_PORT
 /// and SIM_MONITOR_PORT (unless set, a free pair from 20000 up, one per test process),
-/// its output in a file of its own run directory. The server ignores SIGTERM and may hang after SIGINT once an agent has
-/// been connected, so it is stopped by SIGINT and, after a grace, SIGKILL.
+/// its output in a file of its own run directory. The server ignores SIGTERM and may
+/// hang after SIGINT once an agent has been connected, so it is stopped by SIGINT and,
+/// after a grace, SIGKILL.
 class SimServer {
  public:
   static bool Installed();
