@@ -302,16 +302,18 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
 # drifted 0.65 m to the side at 35; the drift to the side is sensitive to every parameter
 # (0.0059 m of sway instead of 0.0067 drifted 1.08 m).
 # Leaning 9.3 degrees, the walk started from a turn on the spot just begun fell in 27 of 32
-# starts (turnwalk); at 3 degrees in none, but it drifted 0.6 to 1 m to the side at gain 35,
-# backward and with the head scanning. A grid over the lean (3 to 7) and the arm swing (12
-# to 22) found the turnwalk falls growing with the lean (7 at 5, 12 at 6, 22 at 7) and the
-# drift changing sign from one setting to the next; leaning 4.5 with the arms swinging 21
-# degrees, every walk drifts 0.41 m or less, with no fall in the starts from a turn, the
-# stops or the changes, and its neighbours (arm swing 18 to 22) drift 0.5 m or less forward.
-# In matches of three against three it fell 11 to 13 times a match where leaning 3 fell 16
-# or 17 times.
-WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=4.5,
-            stance=0.5305, arm_swing=21.0)
+# starts (turnwalk); at 3 degrees in none, but it drifts 0.6 to 1 m to the side in 10 s at
+# gain 35, backward and with the head scanning. A grid over the lean (3 to 7), the arm swing
+# (12 to 24) and the sway found the turnwalk falls growing with the lean (7 at 5, 12 at 6, 22
+# at 7) and the forward drift at 3 degrees never below 0.5 m, while at 4.5 degrees with the
+# arms swinging 18 to 22 it stays near 0.4 m: leaning 4.5 with an arm swing of 21 met every
+# walk's bound with no fall in the starts, the stops or the changes. In matches of three
+# against three it did worse, though: 15 to 18 falls a match (5 sync matches, mean 16.2)
+# against 11 to 17 leaning 3 (7 matches, mean 14.1), 4 of 20 field players upright in 90 per
+# cent of PlayOn against 11 of 24. The walk keeps its lean of 3 degrees; the skills turn a
+# drifting walk back toward its target.
+WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=3.0,
+            stance=0.5305, arm_swing=16.3636)
 # Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
 # each stance leg in turn carries the body round; the gait turns counter-clockwise and
 # TurnRight is its mirror. The skills play it at 20 (final turn) and 25 (turn on the spot).
