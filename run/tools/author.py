@@ -309,7 +309,7 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
 # arms swinging 18 to 22 it stays near 0.4 m: leaning 4.5 with an arm swing of 21 met every
 # walk's bound with no fall in the starts, the stops or the changes. In matches of three
 # against three it did worse, though: 15 to 18 falls a match (5 sync matches, mean 16.2)
-# against 11 to 17 leaning 3 (7 matches, mean 14.1), 4 of 20 field players upright in 90 per
+# against 11 to 17 leaning 3 (6 matches, mean 14.3), 4 of 20 field players upright in 90 per
 # cent of PlayOn against 11 of 24. The walk keeps its lean of 3 degrees; the skills turn a
 # drifting walk back toward its target.
 WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=3.0,
