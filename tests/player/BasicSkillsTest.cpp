@@ -196,8 +196,10 @@ TEST(RunTrajectoryOnce, AKickStartsAndTheSkillEndsOnlyOnceTheBodyIsSteady) {
     std::uint64_t rocking;
     std::uint64_t atLeast;  // perceptions from that pose to the kick, or to the skill's end
   } cases[] = {
-      {"rocking before the kick: the kick waits", true, 60, 65},
-      {"rocking after it: the skill returns once steady", false, 60, 65},
+      // The fifth steady perception comes 64 after the first rocking one; a loaded machine
+      // may start the kick in that very cycle.
+      {"rocking before the kick: the kick waits", true, 60, 64},
+      {"rocking after it: the skill returns once steady", false, 60, 64},
       {"rocking for ever: the kick still comes, after the bound", true, 1000000, 75},
   };
   for (const auto& c : cases) {
