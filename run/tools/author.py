@@ -303,15 +303,16 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
 # (0.0059 m of sway instead of 0.0067 drifted 1.08 m).
 # Leaning 9.3 degrees, the walk started from a turn on the spot just begun fell in 27 of 32
 # starts (turnwalk); at 3 degrees in none, but it drifts 0.6 to 1 m to the side in 10 s at
-# gain 35, backward and with the head scanning. A grid over the lean (3 to 7), the arm swing
+# gain 35, backward and with the head scanning. A grid over the lean (2 to 7), the arm swing
 # (12 to 24) and the sway found the turnwalk falls growing with the lean (7 at 5, 12 at 6, 22
-# at 7) and the forward drift at 3 degrees never below 0.5 m, while at 4.5 degrees with the
-# arms swinging 18 to 22 it stays near 0.4 m: leaning 4.5 with an arm swing of 21 met every
+# at 7); at 3 degrees no setting kept all four walks within 0.5 m to the side (the forward
+# walk drifted 0.3 to 1.4 m), while at 4.5 degrees with the arms swinging 18 to 22 the
+# forward walk stays near 0.4 m: leaning 4.5 with an arm swing of 21 met every
 # walk's bound with no fall in the starts, the stops or the changes. In matches of three
 # against three it did worse, though: 15 to 18 falls a match (5 sync matches, mean 16.2)
 # against 11 to 17 leaning 3 (6 matches, mean 14.3), 4 of 20 field players upright in 90 per
-# cent of PlayOn against 11 of 24. The walk keeps its lean of 3 degrees; the skills turn a
-# drifting walk back toward its target.
+# cent of PlayOn against 11 of 24; leaning 2.5, 13 to 20 falls (5 matches, mean 17.2). The
+# walk keeps its lean of 3 degrees; the skills turn a drifting walk back toward its target.
 WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=3.0,
             stance=0.5305, arm_swing=16.3636)
 # Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
