@@ -147,25 +147,18 @@ FALL_LEFT = mirror(FALL_RIGHT)
 # ---------------------------------------------------------------------------------------
 # Gaits: one parametric step cycle for walking, turning, side steps and circling.
 
-def _foot(phase, stance, linear):
-    """A foot's lift (0 to 1) and reach (-1 behind to 1 ahead) at a phase of its cycle: it
-    swings from behind to ahead first, then stands while the body passes over it."""
+def _lift(phase, stance):
+    """A foot's lift (0 to 1) at a phase of its cycle: it swings first, then stands."""
     swing_len = 2 * math.pi * (1 - stance)
-    if phase < swing_len:
-        s = phase / swing_len
-        return math.sin(math.pi * s), -math.cos(math.pi * s)
-    u = (phase - swing_len) / (2 * math.pi - swing_len)
-    return 0.0, 1 - 2 * u if linear else math.cos(math.pi * u)
+    return math.sin(math.pi * phase / swing_len) if phase < swing_len else 0.0
 
 
-def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_CROUCH,
-         lean=0.0, arm_swing=0.0, yaw=0.0, yaw_leg=1.0, yaw_pitch=0.0, stance=0.5,
-         linear=0.0, shift=0.0):
-    """One continuous step cycle of `period` rows starting at the stance.
+def gait(period, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_CROUCH, lean=0.0, yaw=0.0,
+         yaw_leg=1.0, yaw_pitch=0.0, stance=0.5, shift=0.0):
+    """One continuous step cycle of `period` rows on the spot (the walk is stride_gait's),
+    starting at the stance.
 
-    step: hip pitch amplitude (degrees) that moves both feet forward (reversed play walks
-    backward); turn: extra hip pitch amplitude, left leg forward while the right goes back,
-    turning clockwise; side: hip roll amplitude of the swing leg, stepping to the right;
+    side: hip roll amplitude of the swing leg, stepping to the right;
     shift: hip roll amplitude with which each leg moves to the right while it swings and
     back while it stands, so the stance legs carry the body to the right (reversed play to
     the left); the legs stand that much wider, so that they never close in on each other;
@@ -173,8 +166,7 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
     foot; lean: hip pitch added to both legs (torso forward); yaw: hip yaw (negative) that
     one leg (yaw_leg 1 the left, -1 the right) opens while it swings and closes while it
     stands, turning the body; stance: the part of the cycle each foot stands (above 0.5 both
-    feet stand between the steps); linear: 1 carries the body over the stance foot at an
-    even speed, 0 along a cosine."""
+    feet stand between the steps)."""
     rows = []
     period = int(period)
     for i in range(period):
@@ -182,10 +174,9 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
         p = posture(both_sh_pitch=-90, left_sh_roll=12, right_sh_roll=-12)
         # The left leg swings while sin(phi) > 0, the right one half a cycle later.
         for side_name, joints, phase in (("left", L, phi), ("right", R, phi + math.pi)):
-            swing, reach = _foot(phase % (2 * math.pi), stance, linear)
-            forward = (step + (turn if side_name == "left" else -turn)) * reach
+            swing = _lift(phase % (2 * math.pi), stance)
             knee = -2 * crouch - lift * swing
-            hip = crouch + lean + forward + lift * swing / 2
+            hip = crouch + lean + lift * swing / 2
             p[joints["hip"]] = hip
             p[joints["knee"]] = knee
             p[joints["ankle"]] = -(hip - lean + knee)
@@ -196,7 +187,6 @@ def gait(period, step=0.0, turn=0.0, side=0.0, lift=20.0, sway=6.0, crouch=IDLE_
             roll += shift * (math.cos(phase) + outward)
             p[joints["hip_roll"]] = roll
             p[joints["ankle_roll"]] = -roll
-            p[joints["sh_pitch"]] = -90 - arm_swing * forward
             # yaw_leg 0: both hips open together while the left leg swings; on the server
             # these rows turn clockwise played forward and counter-clockwise played backward.
             if yaw_leg == 0 or (yaw_leg > 0) == (side_name == "left"):
@@ -334,7 +324,7 @@ WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lea
 # with the ball up to 30 degrees off instead of 18; a lone field player scored in each of 8
 # runs, at 72 to 88 s.
 TURN_CROUCH = 30.5
-TURN = dict(period=24, turn=0.0, lift=21.0, sway=8.5, lean=4.5, yaw=22.0, yaw_leg=0,
+TURN = dict(period=24, lift=21.0, sway=8.5, lean=4.5, yaw=22.0, yaw_leg=0,
             yaw_pitch=-0.6, crouch=TURN_CROUCH)
 # Circling the ball: the dribble plays it at 40 with the ball about 0.3 m before the head,
 # forward while the target lies left of the ball. Only moving round the ball changes the
