@@ -232,7 +232,8 @@ def _swing_path(s, reach, land):
             + land * (s ** 3 - 2 * s ** 2 + s) + land * (s ** 3 - s ** 2))
 
 
-def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_swing=0.0):
+def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_swing=0.0,
+                yaw=0.0, toe=0.0):
     """One continuous step cycle of `period` rows whose feet follow a path planned in metres
     below the hips, played through the legs' inverse kinematics.
 
@@ -244,7 +245,10 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
     nor pushes when it lands; sway: metres both feet move sideways, so that the torso is
     over the standing foot in the middle of each single support; lean: hip pitch (degrees)
     that tips the torso forward over the feet; arm_swing: shoulder pitch (degrees) each arm
-    swings against its leg."""
+    swings against its leg; yaw: hip yaw (degrees) both legs open while the left one swings
+    and close while it stands, as the turn on the spot does; toe: degrees taken off the
+    left hip yaw all along (its range ends at +1). The last two trim a walk that veers:
+    yaw turns a forward walk one way and a reversed one the other."""
     rows = []
     period = int(period)
     reach = step * stance
@@ -271,6 +275,10 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
             p[joints["knee"]] = knee
             p[joints["ankle"]] = -(hip + knee)
             p[joints["sh_pitch"]] = -90 - arm_swing * x / reach if reach else -90
+            if yaw:
+                p[joints["hip_yaw"]] = -yaw * (1 - math.cos(phi)) / 2
+            if toe and joints is L:
+                p[joints["hip_yaw"]] -= toe
         rows.append(p)
     return rows
 
@@ -302,9 +310,18 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
 # against three it did worse, though: 15 to 18 falls a match (5 sync matches, mean 16.2)
 # against 11 to 17 leaning 3 (6 matches, mean 14.3), 4 of 20 field players upright in 90 per
 # cent of PlayOn against 11 of 24; leaning 2.5, 13 to 20 falls (5 matches, mean 17.2). The
-# walk keeps its lean of 3 degrees; the skills turn a drifting walk back toward its target.
+# walk keeps its lean of 3 degrees.
+# Leaning 3, every walk veered counter-clockwise on the server, by 3 to 17 degrees in 10 s
+# (most backward and with the head scanning). The hip yaws trim it: the left one held at
+# +0.5 degrees (toe) and both opening 0.1 while the left leg swings (yaw). Beamed at seven
+# headings, the four 10 s walks then kept within 0.37 m of their line (0.12 at 35, 0.06 to
+# 0.18 backward, 0.11 scanning), at the same speed. A yaw of +0.1, 0.05 or 0.15 veered up
+# to 1 m again; a toe of 0.7 or more drifted 0.7 to 1.8 m forward or backward. The starts
+# from the turns, the changes and the stops fell as often as untrimmed, in match-like
+# alternations 36 falls against 40, and in 6 sync matches 10 to 20 falls (mean 15.7, the
+# same as 6 untrimmed ones).
 WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=3.0,
-            stance=0.5305, arm_swing=16.3636)
+            stance=0.5305, arm_swing=16.3636, toe=-0.5, yaw=-0.1)
 # Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
 # each stance leg in turn carries the body round; the gait turns counter-clockwise and
 # TurnRight is its mirror. The skills play it at 20 (final turn) and 25 (turn on the spot).
