@@ -245,10 +245,10 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
     nor pushes when it lands; sway: metres both feet move sideways, so that the torso is
     over the standing foot in the middle of each single support; lean: hip pitch (degrees)
     that tips the torso forward over the feet; arm_swing: shoulder pitch (degrees) each arm
-    swings against its leg; yaw: hip yaw (degrees) both legs open while the left one swings
-    and close while it stands, as the turn on the spot does; toe: degrees taken off the
-    left hip yaw all along (its range ends at +1). The last two trim a walk that veers:
-    yaw turns a forward walk one way and a reversed one the other."""
+    swings against its leg; yaw: both hip yaws go to -yaw degrees while the left leg swings
+    and back to 0 while it stands, as the turn on the spot opens them; toe: degrees taken
+    off the left hip yaw all along (its range ends at +1). The last two trim a walk that
+    veers: yaw turns a forward walk one way and a reversed one the other."""
     rows = []
     period = int(period)
     reach = step * stance
@@ -313,13 +313,14 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
 # walk keeps its lean of 3 degrees.
 # Leaning 3, every walk veered counter-clockwise on the server, by 3 to 17 degrees in 10 s
 # (most backward and with the head scanning). The hip yaws trim it: the left one held at
-# +0.5 degrees (toe) and both opening 0.1 while the left leg swings (yaw). Beamed at seven
-# headings, the four 10 s walks then kept within 0.37 m of their line (0.12 at 35, 0.06 to
-# 0.18 backward, 0.11 scanning), at the same speed. A yaw of +0.1, 0.05 or 0.15 veered up
-# to 1 m again; a toe of 0.7 or more drifted 0.7 to 1.8 m forward or backward. The starts
-# from the turns, the changes and the stops fell as often as untrimmed, in match-like
-# alternations 36 falls against 40, and in 6 sync matches 10 to 20 falls (mean 15.7, the
-# same as 6 untrimmed ones).
+# +0.5 degrees (toe -0.5) and both going to +0.1 while the left leg swings (yaw -0.1).
+# Beamed at seven headings, the four 10 s walks then kept within 0.37 m of their line (0.12
+# at 35, 0.06 to 0.22 backward, 0.12 scanning), at the same speed. A yaw of -0.07, -0.15 or
+# +0.1 veered 0.8 to 1.1 m again; a toe of -0.7 drifted 0.7 to 1.8 m forward or backward.
+# The starts from the turns, the changes and the stops fell as often as untrimmed (2 of 62
+# in both), in match-like alternations 36 falls against 40; in 9 sync matches 10 to 22 falls
+# (mean 16.6) against 12 to 23 (mean 17.0) in 6 untrimmed, and against the untrimmed walk in
+# 6 matches the trimmed team scored 3 goals to 2 and fell 53 times to 50.
 WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=3.0,
             stance=0.5305, arm_swing=16.3636, toe=-0.5, yaw=-0.1)
 # Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
