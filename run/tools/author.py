@@ -314,7 +314,7 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
 # Leaning 3, every walk veered counter-clockwise on the server, by 3 to 17 degrees in 10 s
 # (most backward and with the head scanning). The hip yaws trim it: the left one held at
 # +0.5 degrees (toe -0.5) and both going to +0.1 while the left leg swings (yaw -0.1).
-# Beamed at seven headings, the four 10 s walks then kept within 0.37 m of their line (0.12
+# Beamed at eight headings, the four 10 s walks then kept within 0.37 m of their line (0.12
 # at 35, 0.06 to 0.22 backward, 0.12 scanning), at the same speed. A yaw of -0.07, -0.15 or
 # +0.1 veered 0.8 to 1.1 m again; a toe of -0.7 drifted 0.7 to 1.8 m forward or backward.
 # The starts from the turns, the changes and the stops fell as often as untrimmed (2 of 62
