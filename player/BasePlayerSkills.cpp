@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -44,11 +45,15 @@ constexpr float HEAD_CENTRING_TOP_RAD_S = 6;
 constexpr float HEAD_CENTRED_DEG = 5;
 constexpr std::uint64_t HEAD_BOUND = 50;
 
-// A fall counts once the fall state has held for this many perceptions. A knock from
-// another robot, or the landing after the server put the robot down elsewhere, reads as
-// fallen for a perception or two; a get-up started then, standing, threw the robot down
-// (in one traced match five times).
+// A fall counts once the fall state has read fallen in this many perceptions within the
+// window. A knock from another robot, or the landing after the server put the robot down
+// elsewhere, reads as fallen for a perception or two; a get-up started then, standing,
+// threw the robot down (in one traced match five times). The perceptions need not follow
+// each other: a robot on its back whose legs still played the walk or a turn read fallen
+// only in every third or fourth perception, and while five in a row were asked for it lay
+// there 15 s.
 constexpr std::uint64_t FALL_CONFIRM_PERCEPTIONS = 5;
+constexpr std::uint64_t FALL_CONFIRM_WINDOW = 30;
 
 // The head's pan never sweeps beyond this, degrees either way.
 constexpr float PAN_LIMIT_DEG = 115;
@@ -219,13 +224,27 @@ void BasePlayer::CentreHead() {
 
 void BasePlayer::GetUpIfNeeded() {
   if (WM().GetFallState() == 0) return;
-  const WaitResult held =
-      WaitPerceptions(FALL_CONFIRM_PERCEPTIONS, [this] { return WM().GetFallState() == 0; });
-  if (held != WaitResult::EXPIRED) {
-    if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
+  // How often each fall state was read; the fall is the one read most.
+  std::array<std::uint64_t, 5> readings{};
+  std::uint64_t fallen = 0;
+  // A reading counts once per perception time: this thread may wake twice while the
+  // perception thread has already parsed the next message, and read one jolt twice.
+  float counted = std::numeric_limits<float>::quiet_NaN();
+  const WaitResult held = WaitPerceptions(FALL_CONFIRM_WINDOW, [&] {
+    const float time = WM().CurrentTime();
+    const int state = WM().GetFallState();
+    if (state >= 1 && state <= 4 && !(time == counted)) {
+      counted = time;
+      ++readings[static_cast<std::size_t>(state)];
+      ++fallen;
+    }
+    return fallen >= FALL_CONFIRM_PERCEPTIONS;
+  });
+  if (held != WaitResult::DONE) {
+    if (held == WaitResult::EXPIRED) MessageComposer(10) << "a jolt, not a fall: no get-up";
     return;
   }
-  const int fall = WM().GetFallState();
+  const int fall = static_cast<int>(std::max_element(readings.begin(), readings.end()) - readings.begin());
   // The head sweep's last pan speed holds while the skill blocks, so the head ran to its
   // stop to one side; with the head there the get-up from the back sat up and rocked back
   // onto the back, in one game four times running.
@@ -236,8 +255,11 @@ void BasePlayer::GetUpIfNeeded() {
     GotoState(TrajectoryRequest(CROSS), 5);
     if (!WM().running) return;
   }
-  // Read again: the cross pose may have rolled the robot over.
-  const int standUp = WM().GetFallState() == 1 ? STAND_BACK : STAND_FRONT;
+  // Read again: the cross pose may have rolled the robot over. A reading of upright now is
+  // a flicker of the legs' motion, not a robot that stood up: on its back it played the
+  // get-up from the front instead, which cannot lift it, for 39 s in one match.
+  const int now = WM().GetFallState();
+  const int standUp = (now != 0 ? now : fall) == 1 ? STAND_BACK : STAND_FRONT;
   RunTrajectoryOnce(static_cast<TBActionType>(standUp), 15, true);
 }
 
