@@ -46,12 +46,12 @@ constexpr float HEAD_CENTRED_DEG = 5;
 constexpr std::uint64_t HEAD_BOUND = 50;
 
 // A fall counts once the fall state has read fallen in this many perceptions within the
-// window. A knock from another robot, or the landing after the server put the robot down
-// elsewhere, reads as fallen for a perception or two; a get-up started then, standing,
-// threw the robot down (in one traced match five times). The perceptions need not follow
-// each other: a robot on its back whose legs still played the walk or a turn read fallen
-// only in every third or fourth perception, and while five in a row were asked for it lay
-// there 15 s.
+// window, before it reads upright in as many running. A knock from another robot, or the
+// landing after the server put the robot down elsewhere, reads as fallen for a perception
+// or two; a get-up started then, standing, threw the robot down (in one traced match five
+// times). The fallen perceptions need not follow each other: a robot on its back whose legs
+// still played the walk or a turn read fallen only in every third or fourth perception, and
+// while five in a row were asked for it lay there 15 s.
 constexpr std::uint64_t FALL_CONFIRM_PERCEPTIONS = 5;
 constexpr std::uint64_t FALL_CONFIRM_WINDOW = 30;
 
@@ -227,21 +227,30 @@ void BasePlayer::GetUpIfNeeded() {
   // How often each fall state was read; the fall is the one read most.
   std::array<std::uint64_t, 5> readings{};
   std::uint64_t fallen = 0;
+  // Upright readings since the last fallen one: as many as a fall needs end the wait early,
+  // so that a step's jolt holds up the skills no longer than it did.
+  std::uint64_t upright = 0;
   // A reading counts once per perception time: this thread may wake twice while the
   // perception thread has already parsed the next message, and read one jolt twice.
   float counted = std::numeric_limits<float>::quiet_NaN();
   const WaitResult held = WaitPerceptions(FALL_CONFIRM_WINDOW, [&] {
     const float time = WM().CurrentTime();
     const int state = WM().GetFallState();
-    if (state >= 1 && state <= 4 && !(time == counted)) {
+    if (!(time == counted)) {
       counted = time;
-      ++readings[static_cast<std::size_t>(state)];
-      ++fallen;
+      if (state >= 1 && state <= 4) {
+        ++readings[static_cast<std::size_t>(state)];
+        ++fallen;
+        upright = 0;
+      } else {
+        ++upright;
+      }
     }
-    return fallen >= FALL_CONFIRM_PERCEPTIONS;
+    return fallen >= FALL_CONFIRM_PERCEPTIONS || upright >= FALL_CONFIRM_PERCEPTIONS;
   });
-  if (held != WaitResult::DONE) {
-    if (held == WaitResult::EXPIRED) MessageComposer(10) << "a jolt, not a fall: no get-up";
+  if (held == WaitResult::STOPPED) return;
+  if (fallen < FALL_CONFIRM_PERCEPTIONS) {
+    MessageComposer(10) << "a jolt, not a fall: no get-up";
     return;
   }
   const int fall = static_cast<int>(std::max_element(readings.begin(), readings.end()) - readings.begin());
