@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -46,14 +45,17 @@ constexpr float HEAD_CENTRED_DEG = 5;
 constexpr std::uint64_t HEAD_BOUND = 50;
 
 // A fall counts once the fall state has read fallen in this many perceptions within the
-// window, before it reads upright in as many running. A knock from another robot, or the
-// landing after the server put the robot down elsewhere, reads as fallen for a perception
-// or two; a get-up started then, standing, threw the robot down (in one traced match five
-// times). The fallen perceptions need not follow each other: a robot on its back whose legs
-// still played the walk or a turn read fallen only in every third or fourth perception, and
-// while five in a row were asked for it lay there 15 s.
+// window (seconds of perception time). A knock from another robot, or the landing after the
+// server put the robot down elsewhere, reads as fallen for a perception or two; a get-up
+// started then, standing, threw the robot down (in one traced match five times). The fallen
+// perceptions need not follow each other: a robot on its back whose legs still played the
+// walk or a turn read fallen only in every third or fourth perception, and while five in a
+// row were asked for it lay there 15 s.
 constexpr std::uint64_t FALL_CONFIRM_PERCEPTIONS = 5;
-constexpr std::uint64_t FALL_CONFIRM_WINDOW = 30;
+constexpr float FALL_CONFIRM_WINDOW_S = 0.6f;
+// A lying robot reads fallen in every perception, but this thread may see only some of
+// them: it reads on for up to this many.
+constexpr std::uint64_t FALL_CONFIRM_BOUND = 50;
 
 // The head's pan never sweeps beyond this, degrees either way.
 constexpr float PAN_LIMIT_DEG = 115;
@@ -224,35 +226,30 @@ void BasePlayer::CentreHead() {
 
 void BasePlayer::GetUpIfNeeded() {
   if (WM().GetFallState() == 0) return;
-  // How often each fall state was read; the fall is the one read most.
-  std::array<std::uint64_t, 5> readings{};
-  std::uint64_t fallen = 0;
-  // Upright readings since the last fallen one: as many as a fall needs end the wait early,
-  // so that a step's jolt holds up the skills no longer than it did.
-  std::uint64_t upright = 0;
-  // A reading counts once per perception time: this thread may wake twice while the
-  // perception thread has already parsed the next message, and read one jolt twice.
-  float counted = std::numeric_limits<float>::quiet_NaN();
-  const WaitResult held = WaitPerceptions(FALL_CONFIRM_WINDOW, [&] {
+  // Reads on while the robot reads fallen; an upright reading ends the wait at once, as a
+  // step's jolt must not hold the skills up. The readings are kept for the next calls.
+  const WaitResult held = WaitPerceptions(FALL_CONFIRM_BOUND, [this] {
     const float time = WM().CurrentTime();
     const int state = WM().GetFallState();
-    if (!(time == counted)) {
-      counted = time;
-      if (state >= 1 && state <= 4) {
-        ++readings[static_cast<std::size_t>(state)];
-        ++fallen;
-        upright = 0;
-      } else {
-        ++upright;
-      }
+    if (state < 1 || state > 4) return true;
+    // Once per perception time: this thread may wake twice while the perception thread
+    // has already parsed the next message, and read one jolt twice.
+    if (fallReadings_.empty() || !(fallReadings_.back().first == time)) fallReadings_.emplace_back(time, state);
+    while (!fallReadings_.empty() && !(time - fallReadings_.front().first < FALL_CONFIRM_WINDOW_S)) {
+      fallReadings_.pop_front();
     }
-    return fallen >= FALL_CONFIRM_PERCEPTIONS || upright >= FALL_CONFIRM_PERCEPTIONS;
+    return fallReadings_.size() >= FALL_CONFIRM_PERCEPTIONS;
   });
   if (held == WaitResult::STOPPED) return;
-  if (fallen < FALL_CONFIRM_PERCEPTIONS) {
-    MessageComposer(10) << "a jolt, not a fall: no get-up";
+  if (fallReadings_.size() < FALL_CONFIRM_PERCEPTIONS) {
+    // Otherwise the bound ran out first (this thread fell behind): the next call reads on.
+    if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
     return;
   }
+  // The fall is the state read most; the next fall starts its count afresh.
+  std::array<std::uint64_t, 5> readings{};
+  for (const auto& reading : fallReadings_) ++readings[static_cast<std::size_t>(reading.second)];
+  fallReadings_.clear();
   const int fall = static_cast<int>(std::max_element(readings.begin(), readings.end()) - readings.begin());
   // The head sweep's last pan speed holds while the skill blocks, so the head ran to its
   // stop to one side; with the head there the get-up from the back sat up and rocked back
