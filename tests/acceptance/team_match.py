@@ -361,6 +361,10 @@ def main():
             played = len(set().union(*(playon_times(r) for r in relays))) * 0.02
             if played >= args.playon:
                 break
+            # The half ends after 300 s of game time, PlayOn or not, and the server then
+            # waits before kick-off for ever: kick off the second half.
+            if played > 0 and all(r.pm == "BeforeKickOff" for r in relays):
+                monitor.send("(kickOff Left)")
             if any(p.poll() is not None for p in procs):
                 print("a player ended: " + ", ".join(str(p.poll()) for p in procs))
                 break
