@@ -151,7 +151,7 @@ class BasePlayer : public BaseAgent {
   /// type, so it never plays.
   bool RequestRefused(std::uint64_t request) const;
 
-  // The fall states read fallen in recent perceptions, (perception time, state), oldest
-  // first; kept between calls of GetUpIfNeeded. Deciding thread.
+  // The fall states GetUpIfNeeded read in recent perceptions, (perception time, state with
+  // 0 for upright), oldest first; kept between its calls. Deciding thread.
   std::deque<std::pair<float, int>> fallReadings_;
 };

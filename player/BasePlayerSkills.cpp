@@ -44,15 +44,19 @@ constexpr float HEAD_CENTRING_TOP_RAD_S = 6;
 constexpr float HEAD_CENTRED_DEG = 5;
 constexpr std::uint64_t HEAD_BOUND = 50;
 
-// A fall counts once the fall state has read fallen in this many perceptions within the
-// window (seconds of perception time). A knock from another robot, or the landing after the
-// server put the robot down elsewhere, reads as fallen for a perception or two; a get-up
-// started then, standing, threw the robot down (in one traced match five times). The fallen
-// perceptions need not follow each other: a robot on its back whose legs still played the
-// walk or a turn read fallen only in every third or fourth perception, and while five in a
-// row were asked for it lay there 15 s.
+// A fall counts once the fall state has read fallen in this many of the deciding thread's
+// last FALL_CONFIRM_SAMPLES readings (one a perception, none older than
+// FALL_CONFIRM_MAX_AGE_S). A knock from another robot, or the landing after the server put
+// the robot down elsewhere, reads as fallen for a perception or two, and a step about once
+// a step cycle; a get-up started then, standing, threw the robot down (in one traced match
+// five times). The fallen readings need not follow each other: a robot on its back whose
+// legs still played the walk or a turn read fallen only in every third or fourth
+// perception, and while five in a row were asked for it lay there 15 s. Counted among
+// readings rather than perceptions, a deciding thread that sees only some perceptions
+// still weighs the two alike.
 constexpr std::uint64_t FALL_CONFIRM_PERCEPTIONS = 5;
-constexpr float FALL_CONFIRM_WINDOW_S = 0.6f;
+constexpr std::size_t FALL_CONFIRM_SAMPLES = 20;
+constexpr float FALL_CONFIRM_MAX_AGE_S = 2.0f;
 // A lying robot reads fallen in every perception, but this thread may see only some of
 // them: it reads on for up to this many.
 constexpr std::uint64_t FALL_CONFIRM_BOUND = 50;
@@ -225,30 +229,43 @@ void BasePlayer::CentreHead() {
 }
 
 void BasePlayer::GetUpIfNeeded() {
-  if (WM().GetFallState() == 0) return;
-  // Reads on while the robot reads fallen; an upright reading ends the wait at once, as a
-  // step's jolt must not hold the skills up. The readings are kept for the next calls.
-  const WaitResult held = WaitPerceptions(FALL_CONFIRM_BOUND, [this] {
+  // Keeps this reading (once per perception time: this thread may wake twice while the
+  // perception thread has already parsed the next message) and answers whether it is fallen.
+  const auto read = [this] {
     const float time = WM().CurrentTime();
     const int state = WM().GetFallState();
-    if (state < 1 || state > 4) return true;
-    // Once per perception time: this thread may wake twice while the perception thread
-    // has already parsed the next message, and read one jolt twice.
-    if (fallReadings_.empty() || !(fallReadings_.back().first == time)) fallReadings_.emplace_back(time, state);
-    while (!fallReadings_.empty() && !(time - fallReadings_.front().first < FALL_CONFIRM_WINDOW_S)) {
+    const bool fallen = state >= 1 && state <= 4;
+    if (fallReadings_.empty() || !(fallReadings_.back().first == time)) {
+      fallReadings_.emplace_back(time, fallen ? state : 0);
+    }
+    while (!fallReadings_.empty() && (fallReadings_.size() > FALL_CONFIRM_SAMPLES ||
+                                      !(time - fallReadings_.front().first < FALL_CONFIRM_MAX_AGE_S))) {
       fallReadings_.pop_front();
     }
-    return fallReadings_.size() >= FALL_CONFIRM_PERCEPTIONS;
+    return fallen;
+  };
+  const auto fallenReadings = [this] {
+    return static_cast<std::uint64_t>(std::count_if(fallReadings_.begin(), fallReadings_.end(),
+                                                    [](const auto& reading) { return reading.second != 0; }));
+  };
+  if (!read()) return;
+  // Reads on while the robot reads fallen; an upright reading ends the wait at once, as a
+  // step's jolt must not hold the skills up.
+  const WaitResult held = WaitPerceptions(FALL_CONFIRM_BOUND, [&] {
+    if (fallenReadings() >= FALL_CONFIRM_PERCEPTIONS) return true;
+    return !read() || fallenReadings() >= FALL_CONFIRM_PERCEPTIONS;
   });
   if (held == WaitResult::STOPPED) return;
-  if (fallReadings_.size() < FALL_CONFIRM_PERCEPTIONS) {
+  if (fallenReadings() < FALL_CONFIRM_PERCEPTIONS) {
     // Otherwise the bound ran out first (this thread fell behind): the next call reads on.
     if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
     return;
   }
   // The fall is the state read most; the next fall starts its count afresh.
   std::array<std::uint64_t, 5> readings{};
-  for (const auto& reading : fallReadings_) ++readings[static_cast<std::size_t>(reading.second)];
+  for (const auto& reading : fallReadings_) {
+    if (reading.second != 0) ++readings[static_cast<std::size_t>(reading.second)];
+  }
   fallReadings_.clear();
   const int fall = static_cast<int>(std::max_element(readings.begin(), readings.end()) - readings.begin());
   // The head sweep's last pan speed holds while the skill blocks, so the head ran to its

@@ -325,7 +325,7 @@ TEST(GetUpIfNeeded, AJoltOfAFewPerceptionsIsNoFall) {
 TEST(GetUpIfNeeded, ALyingRobotThatReadsFallenOnlyNowAndThenGetsUpByWhatItReadMost) {
   // A robot on its back whose legs still move reads fallen in every third or fourth
   // perception and upright in between: it must still get up, and from the back, though
-  // the reading just before the get-up is upright. Readings as rare as a walk's jolts are
+  // the reading just before the get-up is upright. Readings as rare as a step's jolts are
   // no fall.
   const struct {
     const char* name;
@@ -334,7 +334,7 @@ TEST(GetUpIfNeeded, ALyingRobotThatReadsFallenOnlyNowAndThenGetsUpByWhatItReadMo
   } cases[] = {
       {"every 4th: from the back", 4, {"13@10", "8@15", "10@10", "11@10"}},
       {"every 3rd: from the back", 3, {"13@10", "8@15", "10@10", "11@10"}},
-      {"every 10th: no get-up", 10, {}},
+      {"every 16th, as a step's jolt: no get-up", 16, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
