@@ -13,10 +13,8 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
-#include <utility>
 
 /// The player layer of the agent: what every player needs before it can decide. It
 /// creates the state-based and the trajectory motion systems and registers them with
@@ -150,8 +148,4 @@ class BasePlayer : public BaseAgent {
   /// Whether the trajectory system refused the request: no trajectory is bound to its
   /// type, so it never plays.
   bool RequestRefused(std::uint64_t request) const;
-
-  // The fall states GetUpIfNeeded read in recent perceptions, (perception time, state with
-  // 0 for upright), oldest first; kept between its calls. Deciding thread.
-  std::deque<std::pair<float, int>> fallReadings_;
 };

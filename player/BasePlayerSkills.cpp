@@ -44,22 +44,11 @@ constexpr float HEAD_CENTRING_TOP_RAD_S = 6;
 constexpr float HEAD_CENTRED_DEG = 5;
 constexpr std::uint64_t HEAD_BOUND = 50;
 
-// A fall counts once the fall state has read fallen in this many of the deciding thread's
-// last FALL_CONFIRM_SAMPLES readings (one a perception, none older than
-// FALL_CONFIRM_MAX_AGE_S). A knock from another robot, or the landing after the server put
-// the robot down elsewhere, reads as fallen for a perception or two, and a step about once
-// a step cycle; a get-up started then, standing, threw the robot down (in one traced match
-// five times). The fallen readings need not follow each other: a robot on its back whose
-// legs still played the walk or a turn read fallen only in every third or fourth
-// perception, and while five in a row were asked for it lay there 15 s. Counted among
-// readings rather than perceptions, a deciding thread that sees only some perceptions
-// still weighs the two alike.
+// A fall counts once the fall state has held for this many perceptions. A knock from
+// another robot, or the landing after the server put the robot down elsewhere, reads as
+// fallen for a perception or two; a get-up started then, standing, threw the robot down
+// (in one traced match five times).
 constexpr std::uint64_t FALL_CONFIRM_PERCEPTIONS = 5;
-constexpr std::size_t FALL_CONFIRM_SAMPLES = 20;
-constexpr float FALL_CONFIRM_MAX_AGE_S = 2.0f;
-// A lying robot reads fallen in every perception, but this thread may see only some of
-// them: it reads on for up to this many.
-constexpr std::uint64_t FALL_CONFIRM_BOUND = 50;
 
 // The head's pan never sweeps beyond this, degrees either way.
 constexpr float PAN_LIMIT_DEG = 115;
@@ -229,45 +218,14 @@ void BasePlayer::CentreHead() {
 }
 
 void BasePlayer::GetUpIfNeeded() {
-  // Keeps this reading (once per perception time: this thread may wake twice while the
-  // perception thread has already parsed the next message) and answers whether it is fallen.
-  const auto read = [this] {
-    const float time = WM().CurrentTime();
-    const int state = WM().GetFallState();
-    const bool fallen = state >= 1 && state <= 4;
-    if (fallReadings_.empty() || !(fallReadings_.back().first == time)) {
-      fallReadings_.emplace_back(time, fallen ? state : 0);
-    }
-    while (!fallReadings_.empty() && (fallReadings_.size() > FALL_CONFIRM_SAMPLES ||
-                                      !(time - fallReadings_.front().first < FALL_CONFIRM_MAX_AGE_S))) {
-      fallReadings_.pop_front();
-    }
-    return fallen;
-  };
-  const auto fallenReadings = [this] {
-    return static_cast<std::uint64_t>(std::count_if(fallReadings_.begin(), fallReadings_.end(),
-                                                    [](const auto& reading) { return reading.second != 0; }));
-  };
-  if (!read()) return;
-  // Reads on while the robot reads fallen; an upright reading ends the wait at once, as a
-  // step's jolt must not hold the skills up.
-  const WaitResult held = WaitPerceptions(FALL_CONFIRM_BOUND, [&] {
-    if (fallenReadings() >= FALL_CONFIRM_PERCEPTIONS) return true;
-    return !read() || fallenReadings() >= FALL_CONFIRM_PERCEPTIONS;
-  });
-  if (held == WaitResult::STOPPED) return;
-  if (fallenReadings() < FALL_CONFIRM_PERCEPTIONS) {
-    // Otherwise the bound ran out first (this thread fell behind): the next call reads on.
+  if (WM().GetFallState() == 0) return;
+  const WaitResult held =
+      WaitPerceptions(FALL_CONFIRM_PERCEPTIONS, [this] { return WM().GetFallState() == 0; });
+  if (held != WaitResult::EXPIRED) {
     if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
     return;
   }
-  // The fall is the state read most; the next fall starts its count afresh.
-  std::array<std::uint64_t, 5> readings{};
-  for (const auto& reading : fallReadings_) {
-    if (reading.second != 0) ++readings[static_cast<std::size_t>(reading.second)];
-  }
-  fallReadings_.clear();
-  const int fall = static_cast<int>(std::max_element(readings.begin(), readings.end()) - readings.begin());
+  const int fall = WM().GetFallState();
   // The head sweep's last pan speed holds while the skill blocks, so the head ran to its
   // stop to one side; with the head there the get-up from the back sat up and rocked back
   // onto the back, in one game four times running.
@@ -278,11 +236,8 @@ void BasePlayer::GetUpIfNeeded() {
     GotoState(TrajectoryRequest(CROSS), 5);
     if (!WM().running) return;
   }
-  // Read again: the cross pose may have rolled the robot over. A reading of upright now is
-  // a flicker of the legs' motion, not a robot that stood up: on its back it played the
-  // get-up from the front instead, which cannot lift it, for 39 s in one match.
-  const int now = WM().GetFallState();
-  const int standUp = (now != 0 ? now : fall) == 1 ? STAND_BACK : STAND_FRONT;
+  // Read again: the cross pose may have rolled the robot over.
+  const int standUp = WM().GetFallState() == 1 ? STAND_BACK : STAND_FRONT;
   RunTrajectoryOnce(static_cast<TBActionType>(standUp), 15, true);
 }
 
