@@ -143,9 +143,14 @@ class BasePlayer : public BaseAgent {
   void WaitUntilSteady();
   /// Turns the head's pan to the middle, within a bound, and stops it there.
   void CentreHead();
+  /// GetUpIfNeeded's get-up once the fall counts: `fall` is the fall state read most.
+  void StandUpFrom(int fall);
   bool RequestStarted(std::uint64_t request) const;
   bool RequestEnded(std::uint64_t request) const;
   /// Whether the trajectory system refused the request: no trajectory is bound to its
   /// type, so it never plays.
   bool RequestRefused(std::uint64_t request) const;
+
+  // Fall readings before this mark belong to a fall already got up from. Deciding thread.
+  std::uint64_t fallMark_ = 0;
 };

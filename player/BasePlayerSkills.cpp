@@ -44,11 +44,15 @@ constexpr float HEAD_CENTRING_TOP_RAD_S = 6;
 constexpr float HEAD_CENTRED_DEG = 5;
 constexpr std::uint64_t HEAD_BOUND = 50;
 
-// A fall counts once the fall state has held for this many perceptions. A knock from
-// another robot, or the landing after the server put the robot down elsewhere, reads as
-// fallen for a perception or two; a get-up started then, standing, threw the robot down
-// (in one traced match five times).
-constexpr std::uint64_t FALL_CONFIRM_PERCEPTIONS = 5;
+// A fall counts once this many of the last FallReadings::WINDOW perceptions read fallen.
+// A knock from another robot, or the landing after the server put the robot down
+// elsewhere, reads as fallen for a perception or two, and a step about once a step
+// cycle; a get-up started then, standing, threw the robot down (in one traced match five
+// times). The fallen readings need not follow each other: a robot on its back whose legs
+// still played the walk or a turn read fallen only in every third or fourth perception,
+// and while five in a row were asked for it lay there 15 s. The perception thread keeps
+// the readings, so a deciding thread that sees only some perceptions counts them all.
+constexpr std::uint64_t FALL_CONFIRM_READINGS = 5;
 
 // The head's pan never sweeps beyond this, degrees either way.
 constexpr float PAN_LIMIT_DEG = 115;
@@ -218,14 +222,26 @@ void BasePlayer::CentreHead() {
 }
 
 void BasePlayer::GetUpIfNeeded() {
-  if (WM().GetFallState() == 0) return;
-  const WaitResult held =
-      WaitPerceptions(FALL_CONFIRM_PERCEPTIONS, [this] { return WM().GetFallState() == 0; });
-  if (held != WaitResult::EXPIRED) {
-    if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
-    return;
+  const auto confirmed = [this] { return WM().fallReadings.Since(fallMark_).fallen >= FALL_CONFIRM_READINGS; };
+  if (!confirmed()) {
+    if (WM().GetFallState() == 0) return;
+    // Reads on while the robot reads fallen; an upright reading ends the wait at once, as
+    // a step's jolt must not hold the skills up.
+    const WaitResult held =
+        WaitPerceptions(FALL_CONFIRM_READINGS, [&] { return confirmed() || WM().GetFallState() == 0; });
+    if (held == WaitResult::STOPPED) return;
+    if (!confirmed()) {
+      if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
+      return;
+    }
   }
-  const int fall = WM().GetFallState();
+  // The fall is the state read most; readings up to the get-up's end belong to this fall.
+  const int fall = WM().fallReadings.Since(fallMark_).mostRead;
+  StandUpFrom(fall);
+  fallMark_ = WM().fallReadings.Mark();
+}
+
+void BasePlayer::StandUpFrom(int fall) {
   // The head sweep's last pan speed holds while the skill blocks, so the head ran to its
   // stop to one side; with the head there the get-up from the back sat up and rocked back
   // onto the back, in one game four times running.
@@ -236,8 +252,11 @@ void BasePlayer::GetUpIfNeeded() {
     GotoState(TrajectoryRequest(CROSS), 5);
     if (!WM().running) return;
   }
-  // Read again: the cross pose may have rolled the robot over.
-  const int standUp = WM().GetFallState() == 1 ? STAND_BACK : STAND_FRONT;
+  // Read again: the cross pose may have rolled the robot over. A reading of upright now is
+  // a flicker of the legs' motion, not a robot that stood up: on its back it played the
+  // get-up from the front instead, which cannot lift it, for 39 s in one match.
+  const int now = WM().GetFallState();
+  const int standUp = (now != 0 ? now : fall) == 1 ? STAND_BACK : STAND_FRONT;
   RunTrajectoryOnce(static_cast<TBActionType>(standUp), 15, true);
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/body/AgentBody.h"
 #include "runtime/world/BaseObject.h"
 #include "runtime/world/DynamicObject.h"
+#include "runtime/world/FallReadings.h"
 #include "runtime/world/HearMessage.h"
 #include "runtime/world/PlayerObject.h"
 #include "runtime/geometry/VectorTypes.h"
@@ -243,6 +244,9 @@ class WorldModelCore {
   // the deciding thread takes); the other entries stay empty.
   std::array<HearMessage, 22> heardMessages;
   int fallState = 0;
+  /// The fall state of each recent perception, kept after it is handled; read with its
+  /// own lock from any thread.
+  FallReadings fallReadings;
   DynamicObject ball;
   std::array<BaseObject, 8> landmarks;                      // indexed like VisionObject 0 to 7
   std::array<PlayerObject, 22> players;                     // team-mates 1-11, opponents 1-11

@@ -104,6 +104,7 @@ bool WorldModelCore::HandlePerception(const std::string& message) {
     if (!SelectParser(item.first, item.second.get())) break;
   }
   if (visionThisCycle) UpdateGlobalPositions();
+  fallReadings.Add(fallState);
   return true;
 }
 

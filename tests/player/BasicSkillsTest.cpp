@@ -322,6 +322,40 @@ TEST(GetUpIfNeeded, AJoltOfAFewPerceptionsIsNoFall) {
   }
 }
 
+TEST(GetUpIfNeeded, ALyingRobotThatReadsFallenOnlyNowAndThenGetsUpByWhatItReadMost) {
+  // A robot on its back whose legs still move reads fallen in every third or fourth
+  // perception and upright in between: it must still get up, and from the back, though
+  // the reading just before the get-up may be upright. Readings as rare as a step's jolts
+  // are no fall. The plant runs ahead of the deciding thread: what it misses still counts.
+  const struct {
+    const char* name;
+    std::uint64_t every;  // one perception in this many reads as lying on the back
+    Played played;
+  } cases[] = {
+      {"every 4th: from the back", 4, {"13@10", "8@15", "10@10", "11@10"}},
+      {"every 3rd: from the back", 3, {"13@10", "8@15", "10@10", "11@10"}},
+      {"every 16th, as a step's jolt: no get-up", 16, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.plant.SetRule([&](JointPlant::State& s) {
+      // Upright by the fall rule in between: the torso's z reads 0.5 but y stays below 8.
+      s.acc = s.cycle % c.every == 0 ? std::array<double, 3>{0, 9.5, 0.5} : std::array<double, 3>{0, 5, 0.5};
+    });
+    rig.Start();
+    // Once a perception, as the play calls it, until the first get-up or 200 perceptions.
+    Played played;
+    const std::uint64_t until = rig.plant.Cycles() + 200;
+    while (played.empty() && rig.plant.Cycles() < until) {
+      rig.player->WM().WaitForNewSense();
+      MustReturn([&] { rig.player->GetUpIfNeeded(); });
+      played = rig.player->TakePlayed();
+    }
+    EXPECT_EQ(c.played, played);
+  }
+}
+
 TEST(GetUpIfNeeded, BringsTheHeadToTheMiddleAndStopsItBeforeGettingUp) {
   // The head sweep's last speed holds while the skill blocks: the head may lie at its stop.
   for (const double pan : {120.0, -120.0, 3.0}) {

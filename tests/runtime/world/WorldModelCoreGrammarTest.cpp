@@ -216,6 +216,19 @@ TEST(PerceptionGrammar, BodyExpressionsReachTheBody) {
   EXPECT_FLOAT_EQ(0.1f, wm.body.rightFootCenter.x);
 }
 
+TEST(PerceptionGrammar, EachHandledPerceptionKeepsOneFallReading) {
+  // The get-up counts fallen perceptions, so one with two accelerometer readings counts
+  // once, by its last, and a message dropped unparsed not at all.
+  Model wm;
+  wm.HandlePerception("(time (now 1))(ACC (n torso) (a 0 9 1))(ACC (n torso) (a 0 -9 1))");
+  EXPECT_FALSE(wm.HandlePerception(""));
+  wm.HandlePerception("(time (now 1.04))");
+  EXPECT_EQ(2u, wm.fallReadings.Mark());
+  const FallReadings::Tally tally = wm.fallReadings.Since(0);
+  EXPECT_EQ(2u, tally.fallen);  // the state holds into a perception without one
+  EXPECT_EQ(2, tally.mostRead);
+}
+
 TEST(PerceptionGrammar, UnknownExpressionsAreReportedButKnownUnusedOnesAreNot) {
   Model wm;
   LogCapture log;
