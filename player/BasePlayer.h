@@ -89,7 +89,8 @@ class BasePlayer : public BaseAgent {
   /// `wait` waits for its end. A type bound to no trajectory is given up after the pose
   /// before it, with no pose after.
   void RunTrajectoryOnce(TBActionType type, float gain, bool wait);
-  /// Gets up when the world model reports a fall.
+  /// Gets up once a fall counts, and again while the robot still lies after it, up to
+  /// three get-ups in all.
   void GetUpIfNeeded();
   /// One step of the head sweep: speed, centre angle and half range, degrees.
   void Turnhead(float speed, float centre, float halfRange);
@@ -143,6 +144,8 @@ class BasePlayer : public BaseAgent {
   void WaitUntilSteady();
   /// Turns the head's pan to the middle, within a bound, and stops it there.
   void CentreHead();
+  /// One get-up if the fall counts; whether it played one (and the agent still runs).
+  bool GetUpOnce();
   /// GetUpIfNeeded's get-up once the fall counts: `fall` is the fall state read most.
   void StandUpFrom(int fall);
   bool RequestStarted(std::uint64_t request) const;

@@ -53,6 +53,8 @@ constexpr std::uint64_t HEAD_BOUND = 50;
 // and while five in a row were asked for it lay there 15 s. The perception thread keeps
 // the readings, so a deciding thread that sees only some perceptions counts them all.
 constexpr std::uint64_t FALL_CONFIRM_READINGS = 5;
+// Get-ups played in a row while the robot still lies after each.
+constexpr int GET_UP_ATTEMPTS = 3;
 
 // The head's pan never sweeps beyond this, degrees either way.
 constexpr float PAN_LIMIT_DEG = 115;
@@ -222,23 +224,33 @@ void BasePlayer::CentreHead() {
 }
 
 void BasePlayer::GetUpIfNeeded() {
+  // A get-up that leaves the robot lying is followed by the next at once. Back in the play,
+  // the skills walked or turned the legs of the lying robot, which rolled it and kept its
+  // fall from counting again for 1 to 2 s. Bounded, so that a robot that cannot stand up
+  // where it lies (beside another robot, against a goal post) returns to the play.
+  for (int attempt = 0; attempt < GET_UP_ATTEMPTS && GetUpOnce(); ++attempt) {
+  }
+}
+
+bool BasePlayer::GetUpOnce() {
   const auto confirmed = [this] { return WM().fallReadings.Since(fallMark_).fallen >= FALL_CONFIRM_READINGS; };
   if (!confirmed()) {
-    if (WM().GetFallState() == 0) return;
+    if (WM().GetFallState() == 0) return false;
     // Reads on while the robot reads fallen; an upright reading ends the wait at once, as
     // a step's jolt must not hold the skills up.
     const WaitResult held =
         WaitPerceptions(FALL_CONFIRM_READINGS, [&] { return confirmed() || WM().GetFallState() == 0; });
-    if (held == WaitResult::STOPPED) return;
+    if (held == WaitResult::STOPPED) return false;
     if (!confirmed()) {
       if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
-      return;
+      return false;
     }
   }
   // The fall is the state read most; readings up to the get-up's end belong to this fall.
   const int fall = WM().fallReadings.Since(fallMark_).mostRead;
   StandUpFrom(fall);
   fallMark_ = WM().fallReadings.Mark();
+  return WM().running;
 }
 
 void BasePlayer::StandUpFrom(int fall) {

@@ -70,6 +70,10 @@ struct Rig {
   }
 };
 
+// Whether a played entry is a get-up: in the tests below the plant then stands the robot
+// up, since the skill tries again while it still lies.
+bool IsGetUp(const std::string& entry) { return entry == "8@15" || entry == "9@15"; }
+
 // A copy of the shipped run directory with one file replaced.
 class RunDirectoryWith {
  public:
@@ -112,8 +116,12 @@ TEST_F(SkillsOnPlant, AnUnreachablePoseIsGivenUpAfter150PerceptionsAndTheRobotSt
   plant.SetLimits(2, -10, 10);  // the right shoulder cannot reach the cross pose
   plant.SetAcc(9.5, 0, 0);      // fallen: state 4
   Start();
+  player->SetOnPlay([this](const std::string& entry) {
+    if (IsGetUp(entry)) plant.SetAcc(0, 0, 9.81);
+  });
   LogCapture log({2});
   MustReturn([this] { player->GetUpIfNeeded(); });
+  player->SetOnPlay(nullptr);
   EXPECT_EQ((Played{"14@50", "11@10", "9@15", "11@10"}), player->TakePlayed());
   EXPECT_TRUE(log.Contains("GotoState: gave up on type 14"));
 }
@@ -269,6 +277,7 @@ TEST(GetUpIfNeeded, StandsUpByTheFallStateReadAfterTheCrossPose) {
     rig.Start();
     rig.player->SetOnPlay([&rig, &c](const std::string& entry) {
       if (entry == Type(CROSS) + "@50") rig.plant.SetAcc(c.afterCross.x, c.afterCross.y, 0.5);
+      if (IsGetUp(entry)) rig.plant.SetAcc(0, 0, 9.81);
     });
     // The fall state is read from a perception of the fallen robot.
     const std::uint64_t seen = rig.plant.Cycles() + 2;
@@ -295,16 +304,21 @@ TEST(GetUpIfNeeded, AJoltOfAFewPerceptionsIsNoFall) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
     // Upright, then lying from a set perception on for `fallenFor` perceptions. Perceptions
-    // on their way may delay the jolt but never lengthen it.
+    // on their way may delay the jolt but never lengthen it. Declared before the rig, whose
+    // threads use them until it goes.
     std::atomic<std::uint64_t> from{0};
+    std::atomic<bool> stood{false};
+    Rig rig;
     rig.plant.SetRule([&](JointPlant::State& s) {
       const std::uint64_t start = from.load();
-      const bool fallen = start > 0 && s.cycle >= start && s.cycle - start < c.fallenFor;
+      const bool fallen = start > 0 && s.cycle >= start && s.cycle - start < c.fallenFor && !stood;
       s.acc = fallen ? std::array<double, 3>{0, -9.5, 0.5} : std::array<double, 3>{0, 0, 9.81};
     });
     rig.Start();
+    rig.player->SetOnPlay([&stood](const std::string& entry) {
+      if (IsGetUp(entry)) stood = true;
+    });
     from = rig.plant.Cycles() + 5;
     // The skill runs once a perception, as the play calls it, until the first get-up, or
     // 30 perceptions after a jolt (the plant may run ahead of a slowed deciding thread, so
@@ -338,12 +352,16 @@ TEST(GetUpIfNeeded, ALyingRobotThatReadsFallenOnlyNowAndThenGetsUpByWhatItReadMo
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::atomic<bool> stood{false};  // before the rig, whose threads use it until it goes
     Rig rig;
     rig.plant.SetRule([&](JointPlant::State& s) {
       // Upright by the fall rule in between: the torso's z reads 0.5 but y stays below 8.
-      s.acc = s.cycle % c.every == 0 ? std::array<double, 3>{0, 9.5, 0.5} : std::array<double, 3>{0, 5, 0.5};
+      s.acc = s.cycle % c.every == 0 && !stood ? std::array<double, 3>{0, 9.5, 0.5} : std::array<double, 3>{0, 5, 0.5};
     });
     rig.Start();
+    rig.player->SetOnPlay([&stood](const std::string& entry) {
+      if (IsGetUp(entry)) stood = true;
+    });
     // Once a perception, as the play calls it, until the first get-up or 200 perceptions.
     Played played;
     const std::uint64_t until = rig.plant.Cycles() + 200;
@@ -353,6 +371,37 @@ TEST(GetUpIfNeeded, ALyingRobotThatReadsFallenOnlyNowAndThenGetsUpByWhatItReadMo
       played = rig.player->TakePlayed();
     }
     EXPECT_EQ(c.played, played);
+  }
+}
+
+TEST(GetUpIfNeeded, ARobotStillLyingAfterAGetUpTriesAgainUpToThreeTimes) {
+  // Back in the play, the skills would walk the legs of a robot that still lies.
+  const Played once{"11@10", "9@15", "11@10"};
+  const struct {
+    const char* name;
+    int standsAtTry;  // the get-up that stands the robot up; 0 for none
+    int gotUp;        // get-ups played
+  } cases[] = {
+      {"stands at the first", 1, 1},
+      {"stands at the second", 2, 2},
+      {"never stands: three and back to the play", 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> tries{0};  // before the rig, whose threads use it until it goes
+    Rig rig;
+    rig.plant.SetAcc(0, -9.5, 0.5);  // on the front
+    rig.Start();
+    rig.player->SetOnPlay([&](const std::string& entry) {
+      if (IsGetUp(entry) && ++tries == c.standsAtTry) rig.plant.SetAcc(0, 0, 9.81);
+    });
+    const std::uint64_t seen = rig.plant.Cycles() + 2;
+    while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
+    MustReturn([&] { rig.player->GetUpIfNeeded(); });
+    rig.player->SetOnPlay(nullptr);
+    Played expected;
+    for (int n = 0; n < c.gotUp; ++n) expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(expected, rig.player->TakePlayed());
   }
 }
 
@@ -369,7 +418,7 @@ TEST(GetUpIfNeeded, BringsTheHeadToTheMiddleAndStopsItBeforeGettingUp) {
     std::atomic<double> panAtGetUp{1000};
     rig.player->SetOnPlay([&](const std::string& entry) {
       if (panAtGetUp.load() == 1000) panAtGetUp = rig.plant.Angle(NaoBot::NAO_NECK_TORSO);
-      (void)entry;
+      if (IsGetUp(entry)) rig.plant.SetAcc(0, 0, 9.81);
     });
     const std::uint64_t seen = rig.plant.Cycles() + 2;
     while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
