@@ -325,6 +325,8 @@ class Robot:
         self.steps = 0
         self.sweeping = False  # the head control's scan turns the neck every cycle
         self.sweep_direction = 0
+        self.fall_readings = []  # the fall state of every perception, as the player keeps them
+        self.fall_mark = 0       # readings before it belong to a fall already got up from
         send_frame(self.sock, "(scene rsg/agent/nao/nao.rsg)")
         self._read()
         send_frame(self.sock, f"(init (unum 1)(teamname {team}))")
@@ -370,6 +372,7 @@ class Robot:
     def cycle(self):
         """Read one perception and answer it with this cycle's speeds and (syn)."""
         self._read()
+        self.fall_readings.append(self.fall_state())
         speeds = self.player.act(self.angles)
         if self.sweeping:
             speeds[1] = self.turnhead(4, 0, 115)
@@ -475,17 +478,47 @@ class Robot:
             self.wait_until_steady()
         return True
 
+    def fallen_since_mark(self):
+        """The fallen readings among the last 20 after the mark, and the state read most (a
+        tie goes to the newer reading)."""
+        window = self.fall_readings[max(self.fall_mark, len(self.fall_readings) - 20):]
+        counts = {}
+        most = 0
+        for state in window:
+            if state != 0:
+                counts[state] = counts.get(state, 0) + 1
+                if counts[state] >= counts.get(most, 0):
+                    most = state
+        return sum(counts.values()), most
+
     def get_up_if_needed(self):
-        state = self.fall_state()
-        if state == 0:
-            return
+        """A fall counts once 5 of the last 20 perceptions read fallen; the get-up goes by
+        the state read most and is tried again, up to three in all, while the robot lies."""
+        for _ in range(3):
+            if not self.get_up_once():
+                return
+
+    def get_up_once(self):
+        if self.fallen_since_mark()[0] < 5:
+            if self.fall_state() == 0:
+                return False
+            for _ in range(5):
+                if self.fallen_since_mark()[0] >= 5 or self.fall_state() == 0:
+                    break
+                self.cycle()
+            if self.fallen_since_mark()[0] < 5:
+                return False
+        state = self.fallen_since_mark()[1]
         self.centre_head()
         if state in (3, 4):
             self.goto_state("Cross", 50, 5)
-        if self.fall_state() == 1:
+        now = self.fall_state()
+        if (now or state) == 1:
             self.run_once("StandBack", 15)
         else:
             self.run_once("StandFront", 15)
+        self.fall_mark = len(self.fall_readings)
+        return True
 
     def close(self):
         self.sock.close()
