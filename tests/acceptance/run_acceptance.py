@@ -10,10 +10,12 @@ changes from circling the ball into the walk), turn, turnback (at the gain of a 
 spot), turn20, turnback20 (a final turn's gain), turn35,
 turnback35, uturn, uturnback, kickleft, kickright, getupfront, getupback, getupfront30,
 getupfront60, getupback30, getupback60, getupright, getupleft, getupbackright,
-getupbackleft, diveright, diveleft (default: all), kickrange (KickRight over the places the
-skills kick from, a line each) and play (vendrik-b itself, --binary). Each run starts a
-fresh server (18 x 12 field, sync mode unless --realtime, ground truth, no beam noise) and
-one robot driven by simdriver.py, and prints one line per run and a summary with the mean
+getupbackleft, getuptogether (two robots of one team that fell onto their backs close
+enough to touch get up at once; each run takes the next of six placements), diveright,
+diveleft (default: all), kickrange (KickRight over the places the skills kick from, a line
+each) and play (vendrik-b itself, --binary). Each run starts a fresh server (18 x 12 field,
+sync mode unless --realtime, ground truth, no beam noise) and one robot (two for
+getuptogether) driven by simdriver.py, and prints one line per run and a summary with the mean
 and the worst figure. The turns, get-ups and dives run in PlayOn unless --play-mode says
 otherwise; the circling runs with a ball, in PlayOn. Without an installed server
 (SIM_PREFIX unset or without bin/rcssserver3d) it says so and exits 0: CI has none.
@@ -24,6 +26,7 @@ import math
 import os
 import statistics
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simdriver  # noqa: E402
@@ -536,6 +539,116 @@ def scenario_getupbackleft(robot, trainer):
     return diagonal_fall(robot, trainer, 25)
 
 
+# Two robots that fell together after a collision lie close enough to touch. Each run of
+# getuptogether takes the next placement of the second robot: metres ahead of and to the
+# left of the first, and degrees turned from its heading.
+TOGETHER = [(0.0, 0.2, 0), (-0.5, 0.0, 0), (0.3, 0.0, 0), (-0.3, 0.2, 0), (0.0, 0.2, 90),
+            (0.0, 0.2, -90)]
+together_runs = 0
+
+
+def join_second(robot, unum):
+    """A second robot of the same team on the server; from here on each `robot.cycle`
+    steps both, one after the other."""
+    stop = threading.Event()
+
+    def step():
+        while not stop.is_set():
+            robot.cycle()
+    stepper = threading.Thread(target=step)
+    stepper.start()
+    try:
+        other = simdriver.Robot(robot.port, robot.files, unum=unum, joining=True)
+    finally:
+        stop.set()
+        stepper.join()
+    # It holds a perception the server sent while the first was still being stepped.
+    other.cycle()
+    alone = robot.cycle
+
+    def both():
+        alone()
+        other.cycle()
+    robot.cycle = both
+    return other, alone
+
+
+def get_up_for(robot, seconds, done, others_done, out):
+    """The get-up skill called every cycle for `seconds`, then plain cycles until the other
+    robot is done too, so that the sync-mode server keeps stepping both."""
+    start = robot.steps
+    stood_since = None
+    once = robot.get_up_once
+
+    def first_noted():
+        played = once()
+        if played and "first" not in out:
+            out["first"] = robot.upright()
+        return played
+    robot.get_up_once = first_noted
+    try:
+        while (robot.steps - start) * 0.02 < seconds:
+            robot.get_up_if_needed()
+            robot.cycle()
+            if robot.upright():
+                stood_since = stood_since if stood_since is not None else robot.steps
+                if (robot.steps - stood_since) * 0.02 >= 2:
+                    break
+            else:
+                stood_since = None
+        if stood_since is not None and (robot.steps - stood_since) * 0.02 >= 2:
+            out["up_s"] = (stood_since - start) * 0.02
+        done.set()
+        while not others_done.is_set():
+            robot.cycle()
+        robot.cycle()
+    finally:
+        done.set()
+
+
+def scenario_getuptogether(robot, trainer):
+    """Both tipped onto their backs at once, beside, behind, ahead of or across each other,
+    then both run the get-up skill at once; the seconds until each stands (for 2 s)."""
+    global together_runs
+    ahead, left, turn = TOGETHER[together_runs % len(TOGETHER)]
+    together_runs += 1
+    other, alone = join_second(robot, 2)
+    try:
+        other.queued = f"(beam {-3.0 + ahead} {left} {turn})"
+        other.player.request("Idle", 10)
+        start_standing(robot)
+        enter_play_mode(robot, trainer)
+        for r in (robot, other):
+            r.player.stop_action()
+        robot.wait(0.2)
+        for r in (robot, other):
+            r.player.request("Zero", 40)
+        for _ in range(150):
+            for r in (robot, other):
+                r.extra = {j: (-45 - r.angles[j]) * 0.3 for j in (10, 20)}
+            robot.cycle()
+        for r in (robot, other):
+            r.extra = {}
+            r.player.stop_action()
+        robot.wait(1.0)
+        lying = (robot.fall_state(), other.fall_state())
+        # From here each robot is stepped by its own thread; the server keeps them in step.
+        robot.cycle = alone
+        done, other_done = threading.Event(), threading.Event()
+        mine, theirs = {}, {}
+        helper = threading.Thread(target=get_up_for, args=(other, 20, other_done, done, theirs))
+        helper.start()
+        get_up_for(robot, 20, done, other_done, mine)
+        helper.join(timeout=60)
+    finally:
+        other.close()
+    up = [f.get("up_s", float("inf")) for f in (mine, theirs)]
+    ok = all(u <= 20 for u in up)
+    return ok, {"placement": f"{ahead},{left},{turn}", "lying": lying,
+                "first_stood": (bool(mine.get("first")), bool(theirs.get("first"))),
+                "up_s": up[0], "other_up_s": up[1]}
+
+
 def dive(robot, trainer, name, side):
     start_standing(robot)
     enter_play_mode(robot, trainer)
@@ -627,7 +740,7 @@ SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "wal
              "turnback", "turn20", "turnback20", "turn35", "turnback35", "uturn", "uturnback",
              "kickleft", "kickright", "getupfront", "getupback", "getupfront30", "getupfront60",
              "getupback30", "getupback60", "getupright", "getupleft", "getupbackright",
-             "getupbackleft", "diveright", "diveleft"]
+             "getupbackleft", "getuptogether", "diveright", "diveleft"]
 
 
 def one_run(args, name):

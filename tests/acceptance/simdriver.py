@@ -12,6 +12,7 @@ player's blocking skills (GotoState, RunTrajectoryOnce, GetUpIfNeeded) and its h
 
 import math
 import os
+import select
 import signal
 import socket
 import struct
@@ -308,7 +309,12 @@ class Trainer:
 class Robot:
     """One robot on the agent port, stepped one cycle per call of `cycle`."""
 
-    def __init__(self, port, files, team="Kestrelvane-Vendrik"):
+    def __init__(self, port, files, team="Kestrelvane-Vendrik", unum=1, joining=False):
+        """`joining`: another robot is already stepped on a sync-mode server (from another
+        thread, until this returns). The server may then wait for this robot's (syn) before
+        its first perception, so it says one every 20 ms until then and one with its init,
+        as the player does."""
+        self.port, self.files = port, files
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=30)
         self.player = TrajectoryPlayer(load_trajectories(files))
         self.angles = [0.0] * 22
@@ -328,8 +334,14 @@ class Robot:
         self.fall_readings = []  # the fall state of every perception, as the player keeps them
         self.fall_mark = 0       # readings before it belong to a fall already got up from
         send_frame(self.sock, "(scene rsg/agent/nao/nao.rsg)")
+        if joining:
+            deadline = time.time() + 10
+            while not select.select([self.sock], [], [], 0.02)[0]:
+                if time.time() > deadline:
+                    raise RuntimeError("no first perception")
+                send_frame(self.sock, "(syn)")
         self._read()
-        send_frame(self.sock, f"(init (unum 1)(teamname {team}))")
+        send_frame(self.sock, f"(init (unum {unum})(teamname {team}))" + ("(syn)" if joining else ""))
         self._read()
         send_frame(self.sock, "(syn)")
 
