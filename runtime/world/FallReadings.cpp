@@ -10,6 +10,11 @@ void FallReadings::Add(int state) {
   ++count_;
 }
 
+void FallReadings::Forget() {
+  boost::lock_guard<boost::mutex> lock(mutex_);
+  states_.fill(0);
+}
+
 std::uint64_t FallReadings::Mark() const {
   boost::lock_guard<boost::mutex> lock(mutex_);
   return count_;

@@ -27,6 +27,9 @@ class FallReadings {
 
   /// Keeps the fall state of one perception, 0 for upright.
   void Add(int state);
+  /// Counts every reading kept so far as upright, marks staying valid: a new server
+  /// session starts with a robot that has not fallen in it.
+  void Forget();
   /// How many readings were kept so far: a mark for Since.
   std::uint64_t Mark() const;
   /// Among the last WINDOW readings, those kept after `mark` was taken. A tie for the

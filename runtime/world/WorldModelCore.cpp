@@ -156,6 +156,9 @@ void WorldModelCore::RestartClock() {
     player.lastPositionUpdateTime = 0;
     for (DynamicObject& limb : player.limbs) restartDynamic(limb);
   }
+  // A robot that lay when the last session ended would otherwise get up at once, standing.
+  fallState = 0;
+  fallReadings.Forget();
 }
 
 void WorldModelCore::UpdateFallingState() {

@@ -33,3 +33,16 @@ TEST(FallReadings, CountsTheFallenAmongTheLastTwentyAfterTheMark) {
     EXPECT_EQ(c.mostRead, tally.mostRead);
   }
 }
+
+TEST(FallReadings, ForgottenReadingsCountAsUprightAndMarksStayValid) {
+  FallReadings readings;
+  for (int n = 0; n < 8; ++n) readings.Add(1);
+  const std::uint64_t mark = readings.Mark();
+  readings.Forget();
+  EXPECT_EQ(mark, readings.Mark());
+  EXPECT_EQ(0u, readings.Since(0).fallen);
+  readings.Add(2);
+  EXPECT_EQ(1u, readings.Since(0).fallen);
+  EXPECT_EQ(1u, readings.Since(mark).fallen);
+  EXPECT_EQ(2, readings.Since(mark).mostRead);
+}

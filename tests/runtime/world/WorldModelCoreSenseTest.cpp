@@ -188,7 +188,8 @@ TEST(PerceptionLoop, RestartedLoopAcceptsTheLowerTimesOfARestartedServer) {
   const LogCapture quiet;
   Loop loop;
   loop.Start();
-  ASSERT_TRUE(loop.SendAndAwait("(time (now 500.00))(See (B (pol 1 0 0)))"));
+  ASSERT_TRUE(loop.SendAndAwait("(time (now 500.00))(See (B (pol 1 0 0)))(ACC (n torso) (a 0 9 1))"));
+  ASSERT_EQ(1u, loop.wm.fallReadings.Since(0).fallen);  // it lay when the session ended
   ASSERT_TRUE(loop.server.Close());
   ASSERT_TRUE(loop.Ended());
   loop.thread.join();
@@ -210,6 +211,9 @@ TEST(PerceptionLoop, RestartedLoopAcceptsTheLowerTimesOfARestartedServer) {
   EXPECT_FLOAT_EQ(0.02f, loop.wm.currentTime);
   EXPECT_FLOAT_EQ(1, loop.wm.gameTime);
   EXPECT_FALSE(loop.wm.IsSeen(loop.wm.ball));  // the old session's sighting is stale
+  // Nor does the old session's fall count towards a get-up in the new one.
+  EXPECT_EQ(0, loop.wm.GetFallState());
+  EXPECT_EQ(0u, loop.wm.fallReadings.Since(0).fallen);
   // Nor is the old motion carried across the new clock: an unseen object is predicted
   // nowhere rather than at its old place plus 500 s of its old velocity.
   for (DynamicObject* object : {static_cast<DynamicObject*>(&loop.wm.ball), &loop.wm.players[3].limbs[0]}) {
