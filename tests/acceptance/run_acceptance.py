@@ -461,20 +461,25 @@ def get_up(robot, trainer, tilt, pose="Zero"):
     robot.player.stop_action()
     robot.wait(1.0)
     lying = robot.fall_state()
+    took = stand_up_within(robot, 15)
+    return took <= 15, {"lying_state": lying, "up_s": took}
+
+
+def stand_up_within(robot, seconds):
+    """Calls the get-up skill every cycle for at most `seconds`; the seconds until the robot
+    stood for 2 s, or infinity."""
     start = robot.steps
     stood_since = None
-    while (robot.steps - start) * 0.02 < 15:
+    while (robot.steps - start) * 0.02 < seconds:
         robot.get_up_if_needed()
         robot.cycle()
         if robot.upright():
             stood_since = stood_since if stood_since is not None else robot.steps
             if (robot.steps - stood_since) * 0.02 >= 2:
-                break
+                return (stood_since - start) * 0.02
         else:
             stood_since = None
-    took = (stood_since - start) * 0.02 if stood_since is not None else float("inf")
-    ok = stood_since is not None and (robot.steps - stood_since) * 0.02 >= 2 and took <= 15
-    return ok, {"lying_state": lying, "up_s": took}
+    return float("inf")
 
 
 def pitch_fall(robot, trainer, ankle):
@@ -576,8 +581,6 @@ def join_second(robot, unum):
 def get_up_for(robot, seconds, done, others_done, out):
     """The get-up skill called every cycle for `seconds`, then plain cycles until the other
     robot is done too, so that the sync-mode server keeps stepping both."""
-    start = robot.steps
-    stood_since = None
     once = robot.get_up_once
 
     def first_noted():
@@ -587,17 +590,7 @@ def get_up_for(robot, seconds, done, others_done, out):
         return played
     robot.get_up_once = first_noted
     try:
-        while (robot.steps - start) * 0.02 < seconds:
-            robot.get_up_if_needed()
-            robot.cycle()
-            if robot.upright():
-                stood_since = stood_since if stood_since is not None else robot.steps
-                if (robot.steps - stood_since) * 0.02 >= 2:
-                    break
-            else:
-                stood_since = None
-        if stood_since is not None and (robot.steps - stood_since) * 0.02 >= 2:
-            out["up_s"] = (stood_since - start) * 0.02
+        out["up_s"] = stand_up_within(robot, seconds)
         done.set()
         while not others_done.is_set():
             robot.cycle()
