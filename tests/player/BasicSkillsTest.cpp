@@ -362,10 +362,12 @@ TEST(GetUpIfNeeded, ALyingRobotThatReadsFallenOnlyNowAndThenGetsUpByWhatItReadMo
     rig.player->SetOnPlay([&stood](const std::string& entry) {
       if (IsGetUp(entry)) stood = true;
     });
-    // Once a perception, as the play calls it, until the first get-up or 200 perceptions.
+    // As the play calls it, until the first get-up or 100 calls, each after a new
+    // perception. Bounded by the calls, not by the plant's cycles: a deciding thread
+    // starved on a loaded machine may make only a few calls while the plant runs 200
+    // cycles, and any call after the first twenty perceptions must count the fall.
     Played played;
-    const std::uint64_t until = rig.plant.Cycles() + 200;
-    while (played.empty() && rig.plant.Cycles() < until) {
+    for (int decision = 0; played.empty() && decision < 100; ++decision) {
       rig.player->WM().WaitForNewSense();
       MustReturn([&] { rig.player->GetUpIfNeeded(); });
       played = rig.player->TakePlayed();
