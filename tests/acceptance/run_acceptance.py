@@ -451,18 +451,28 @@ def get_up(robot, trainer, tilt, pose="Zero"):
     the seconds from then until it stands (for 2 s)."""
     start_standing(robot)
     enter_play_mode(robot, trainer)
-    robot.player.stop_action()
-    robot.wait(0.2)
-    robot.player.request(pose, 40)
-    for _ in range(150):
-        robot.extra = {j: (a - robot.angles[j]) * 0.3 for j, a in tilt.items()}
-        robot.cycle()
-    robot.extra = {}
-    robot.player.stop_action()
-    robot.wait(1.0)
+    tip_over([robot], tilt, pose)
     lying = robot.fall_state()
     took = stand_up_within(robot, 15)
     return took <= 15, {"lying_state": lying, "up_s": took}
+
+
+def tip_over(robots, tilt, pose):
+    """Drives the joints of `tilt` ({joint: degrees}) of every robot while `pose` holds the
+    rest, then lets them lie still for a second. The first robot's `cycle` steps them all."""
+    for r in robots:
+        r.player.stop_action()
+    robots[0].wait(0.2)
+    for r in robots:
+        r.player.request(pose, 40)
+    for _ in range(150):
+        for r in robots:
+            r.extra = {j: (a - r.angles[j]) * 0.3 for j, a in tilt.items()}
+        robots[0].cycle()
+    for r in robots:
+        r.extra = {}
+        r.player.stop_action()
+    robots[0].wait(1.0)
 
 
 def stand_up_within(robot, seconds):
@@ -611,19 +621,7 @@ def scenario_getuptogether(robot, trainer):
         other.player.request("Idle", 10)
         start_standing(robot)
         enter_play_mode(robot, trainer)
-        for r in (robot, other):
-            r.player.stop_action()
-        robot.wait(0.2)
-        for r in (robot, other):
-            r.player.request("Zero", 40)
-        for _ in range(150):
-            for r in (robot, other):
-                r.extra = {j: (-45 - r.angles[j]) * 0.3 for j in (10, 20)}
-            robot.cycle()
-        for r in (robot, other):
-            r.extra = {}
-            r.player.stop_action()
-        robot.wait(1.0)
+        tip_over([robot, other], {10: -45, 20: -45}, "Zero")  # onto their backs, as pitch_fall
         lying = (robot.fall_state(), other.fall_state())
         # From here each robot is stepped by its own thread; the server keeps them in step.
         robot.cycle = alone
