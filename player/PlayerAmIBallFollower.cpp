@@ -4,10 +4,11 @@
 
 bool Player::AmIBallFollower() {
   const WorldModel& wm = WM();
-  // The heard cost carries the speaker's +2 for standing level with or beyond the ball;
-  // the own side of the comparison is the plain distance.
+  // Both sides of the comparison are costs. Against the heard cost (with the speaker's +2
+  // for standing level with or beyond the ball) the plain own distance let two team-mates
+  // that both stood beyond the ball keep the role at once and run into each other.
   const bool better = std::fabs(heardFollowerTime - wm.GameTime()) < 0.5f &&
-                      wm.LocalPolar(BALL).distance * 100 > heardFollowerCost;
+                      wm.BallHandlingCost() * 100 > heardFollowerCost;
   if (better) {
     if (!isBallFollower) {
       hit = 0;

@@ -65,6 +65,40 @@ TEST(BallFollowerCost, AddsTwoMetresLevelWithOrBeyondTheBall) {
   }
 }
 
+TEST(BallFollowerElection, ComparesTheOwnCostWithTheHeardOne) {
+  // Standing at (-3, 0) facing +y, the ball 3 m away a little beyond (cost 500) or behind
+  // (cost 300). A team-mate behind the ball 4.5 m away says 450: the follower beyond the
+  // ball yields to it, the one behind does not. Compared by plain distance (300 < 450) the
+  // one beyond kept the role as well, and both went for the ball.
+  TruePose pose;
+  pose.camera = Vector3D(-3, 0, 0.54f);
+  pose.headingDeg = 90;
+  const SyntheticView view(pose);
+  const float y = std::sqrt(9.0f - 0.04f - 0.25f);
+  const struct {
+    float ballX;
+    bool yields;
+  } cases[] = {{-3.2f, true}, {-2.8f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ballX);
+    TestPlayer p(kTeam);
+    ASSERT_TRUE(p.Feed("(GS (unum 2) (team left))"));
+    std::vector<std::string> items;
+    for (const char* landmark : {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"}) {
+      items.push_back(view.Landmark(landmark));
+    }
+    items.push_back(view.Ball(Vector3D(c.ballX, y, 0.04f)));
+    ASSERT_TRUE(p.Feed(view.Message(10, items)));
+    ASSERT_TRUE(p.Feed("(time (now 10.02))(GS (t 0.00) (pm PlayOn))" + Hear(kTeam, 0, "45.00", "`1450")));
+    p.UpdateTeaMInfos();
+    ASSERT_EQ(450, p.heardFollowerCost);
+    p.isBallFollower = true;
+    p.hit = 0;
+    EXPECT_EQ(!c.yields, p.AmIBallFollower());
+    EXPECT_EQ(!c.yields, p.isBallFollower);
+  }
+}
+
 TEST(TeamMessages, OnlyTheTeamMatesCostMessagesOfTheRecordingAreTaken) {
   // The recorded robot hears itself, team-mate 2 and the Rival player; before kick-off
   // nothing counts, and in PlayOn only team-mate 2's two messages do ("`1211": 211).
