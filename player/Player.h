@@ -134,6 +134,9 @@ class Player : public BasePlayer {
   /// True when a player other than OPPONENT_11 was seen within the last 0.06 s less than
   /// 1 m away and within 10 degrees of straight ahead.
   bool ThereIsObstacle();
+  /// True when another robot was seen within the last 0.15 s less than `within` metres
+  /// away on the ground and within 40 degrees of straight ahead.
+  bool RobotCloseAhead(float within) const;
 
  protected:
 #if !VENDRIK_BUILD_A

@@ -215,6 +215,40 @@ TEST(MoveTo, AnUnknownTargetStopsTheRobotAndKeepsTheFlags) {
   }
 }
 
+TEST(MoveTo, HoldsRatherThanWalkIntoARobotStandingCloseAheadBeforeTheTarget) {
+  const std::string holdBanner = kBar + "> HOLD";
+  const struct {
+    const char* name;
+    VisionObject robot;
+    double seenAgoS;
+    PolarVector3D robotAt;
+    PolarVector3D target;
+    Request request;
+  } cases[] = {
+      {"opponent 0.4 m ahead", OPPONENT_3, 0, {0.4f, 0, 0}, {2, 0, 0}, kNoRequest},
+      {"team-mate 0.4 m, 35 degrees aside", TEAMMATE_2, 0.1, {0.4f, -35, 0}, {2, 0, 0}, kNoRequest},
+      {"its feet below the camera, 0.4 m ahead on the ground", OPPONENT_11, 0, {0.64f, 5, -51}, {2, 0, 0},
+       kNoRequest},
+      {"45 degrees aside", OPPONENT_3, 0, {0.4f, 45, 0}, {2, 0, 0}, {TrajectoryType::WALK, 45, 1}},
+      {"0.5 m ahead", OPPONENT_3, 0, {0.5f, 0, 0}, {2, 0, 0}, {TrajectoryType::WALK, 45, 1}},
+      {"last seen 0.2 s ago", OPPONENT_3, 0.2, {0.4f, 0, 0}, {2, 0, 0}, {TrajectoryType::WALK, 45, 1}},
+      {"beyond a ball 0.3 m ahead", OPPONENT_3, 0, {0.4f, 0, 0}, {0.3f, 0, 0}, {TrajectoryType::WALK, 10.5, 1}},
+      {"ahead while it walks backward", OPPONENT_3, 0, {0.4f, 0, 0}, {2, 180, 0}, {TrajectoryType::WALK, 45, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    ASSERT_TRUE(p.Feed("(time (now 10))"));
+    BaseObject& o = *p.WM().objects[c.robot];
+    o.localPolar = c.robotAt;
+    o.lastSeenTime = static_cast<float>(10 - c.seenAgoS);
+    const LogCapture log({20});
+    EXPECT_FALSE(p.MoveTo(c.target, 0.2f, UnknownAngle, 1.2f));
+    ExpectRequest(p, c.request);
+    EXPECT_EQ(c.request.type < 0, log.Contains(holdBanner));
+  }
+}
+
 TEST(MoveTo, AnObjectIsWalkedToByItsCameraBearing) {
   TestPlayer p(kTeam);
   p.WM().ball.localPolar = PolarVector3D(3, -40, -10);
