@@ -50,6 +50,14 @@ void ExpectRequest(TestPlayer& p, const Request& expected) {
 
 const Request kNoRequest{-1, 0, 0};
 
+// At server time 10: `object` last seen `agoS` seconds ago at `polar`.
+void SeeAt(TestPlayer& p, VisionObject object, double agoS, const PolarVector3D& polar) {
+  ASSERT_TRUE(p.Feed("(time (now 10))"));
+  BaseObject& o = *p.WM().objects[object];
+  o.localPolar = polar;
+  o.lastSeenTime = static_cast<float>(10 - agoS);
+}
+
 // ---- The turn decision ---------------------------------------------------------------
 
 struct TurnStep {
@@ -238,10 +246,7 @@ TEST(MoveTo, HoldsRatherThanWalkIntoARobotStandingCloseAheadBeforeTheTarget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestPlayer p(kTeam);
-    ASSERT_TRUE(p.Feed("(time (now 10))"));
-    BaseObject& o = *p.WM().objects[c.robot];
-    o.localPolar = c.robotAt;
-    o.lastSeenTime = static_cast<float>(10 - c.seenAgoS);
+    SeeAt(p, c.robot, c.seenAgoS, c.robotAt);
     const LogCapture log({20});
     EXPECT_FALSE(p.MoveTo(c.target, 0.2f, UnknownAngle, 1.2f));
     ExpectRequest(p, c.request);
@@ -627,10 +632,7 @@ TEST(ThereIsObstacle, APlayerSeenJustNowCloseAheadExceptTheLastOpponent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestPlayer p(kTeam);
-    ASSERT_TRUE(p.Feed("(time (now 10))"));
-    BaseObject& o = *p.WM().objects[c.object];
-    o.localPolar = c.polar;
-    o.lastSeenTime = static_cast<float>(10 - c.seenAgoS);
+    SeeAt(p, c.object, c.seenAgoS, c.polar);
     EXPECT_EQ(c.obstacle, p.ThereIsObstacle());
   }
 }

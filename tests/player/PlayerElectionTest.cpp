@@ -20,6 +20,23 @@ namespace {
 constexpr const char* kTeam = "Kestrelvane-Vendrik";
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Team-mate 2 of the left team standing at (-3, 0) facing +y, seeing every post and corner
+// flag and the ball 3 m away (camera to ball centre) at field x `ballX`.
+void SeeTheBallThreeMetresAway(TestPlayer& p, float ballX) {
+  TruePose pose;
+  pose.camera = Vector3D(-3, 0, 0.54f);
+  pose.headingDeg = 90;
+  const SyntheticView view(pose);
+  ASSERT_TRUE(p.Feed("(GS (unum 2) (team left))"));
+  std::vector<std::string> items;
+  for (const char* landmark : {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"}) {
+    items.push_back(view.Landmark(landmark));
+  }
+  items.push_back(view.Ball(Vector3D(ballX, std::sqrt(9.0f - 0.04f - 0.25f), 0.04f)));
+  ASSERT_TRUE(p.Feed(view.Message(10, items)));
+  ASSERT_NEAR(3.0, p.WM().ball.localPolar.distance, 1e-3);
+}
+
 }  // namespace
 
 TEST(BallFollowerCost, IsSaidAsTheKeyAndTheRoundedCostTimesAHundred) {
@@ -38,13 +55,7 @@ TEST(BallFollowerCost, IsSaidAsTheKeyAndTheRoundedCostTimesAHundred) {
 }
 
 TEST(BallFollowerCost, AddsTwoMetresLevelWithOrBeyondTheBall) {
-  // Standing at (-3, 0) facing +y, the ball 3 m away (camera to ball centre) a little
-  // behind or a little ahead along the field.
-  TruePose pose;
-  pose.camera = Vector3D(-3, 0, 0.54f);
-  pose.headingDeg = 90;
-  const SyntheticView view(pose);
-  const float y = std::sqrt(9.0f - 0.04f - 0.25f);
+  // The ball a little behind or a little ahead along the field.
   const struct {
     float ballX;
     const char* said;
@@ -52,29 +63,16 @@ TEST(BallFollowerCost, AddsTwoMetresLevelWithOrBeyondTheBall) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
     TestPlayer p(kTeam);
-    ASSERT_TRUE(p.Feed("(GS (unum 2) (team left))"));
-    std::vector<std::string> items;
-    for (const char* landmark : {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"}) {
-      items.push_back(view.Landmark(landmark));
-    }
-    items.push_back(view.Ball(Vector3D(c.ballX, y, 0.04f)));
-    ASSERT_TRUE(p.Feed(view.Message(10, items)));
-    ASSERT_NEAR(3.0, p.WM().ball.localPolar.distance, 1e-3);
+    SeeTheBallThreeMetresAway(p, c.ballX);
     p.SaySymbol(FOLLOWER_COST, p.WM().BallHandlingCost());
     EXPECT_EQ(c.said, p.TakeCommands());
   }
 }
 
 TEST(BallFollowerElection, ComparesTheOwnCostWithTheHeardOne) {
-  // Standing at (-3, 0) facing +y, the ball 3 m away a little beyond (cost 500) or behind
-  // (cost 300). A team-mate behind the ball 4.5 m away says 450: the follower beyond the
+  // The ball 3 m away a little beyond (cost 500) or behind (cost 300). A team-mate behind the ball 4.5 m away says 450: the follower beyond the
   // ball yields to it, the one behind does not. Compared by plain distance (300 < 450) the
   // one beyond kept the role as well, and both went for the ball.
-  TruePose pose;
-  pose.camera = Vector3D(-3, 0, 0.54f);
-  pose.headingDeg = 90;
-  const SyntheticView view(pose);
-  const float y = std::sqrt(9.0f - 0.04f - 0.25f);
   const struct {
     float ballX;
     bool yields;
@@ -82,13 +80,7 @@ TEST(BallFollowerElection, ComparesTheOwnCostWithTheHeardOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ballX);
     TestPlayer p(kTeam);
-    ASSERT_TRUE(p.Feed("(GS (unum 2) (team left))"));
-    std::vector<std::string> items;
-    for (const char* landmark : {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"}) {
-      items.push_back(view.Landmark(landmark));
-    }
-    items.push_back(view.Ball(Vector3D(c.ballX, y, 0.04f)));
-    ASSERT_TRUE(p.Feed(view.Message(10, items)));
+    SeeTheBallThreeMetresAway(p, c.ballX);
     ASSERT_TRUE(p.Feed("(time (now 10.02))(GS (t 0.00) (pm PlayOn))" + Hear(kTeam, 0, "45.00", "`1450")));
     p.UpdateTeaMInfos();
     ASSERT_EQ(450, p.heardFollowerCost);
