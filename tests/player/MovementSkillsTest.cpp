@@ -235,10 +235,11 @@ TEST(MoveTo, HoldsRatherThanWalkIntoARobotStandingCloseAheadBeforeTheTarget) {
   } cases[] = {
       {"opponent 0.4 m ahead", OPPONENT_3, 0, {0.4f, 0, 0}, {2, 0, 0}, kNoRequest},
       {"team-mate 0.4 m, 35 degrees aside", TEAMMATE_2, 0.1, {0.4f, -35, 0}, {2, 0, 0}, kNoRequest},
-      {"its feet below the camera, 0.4 m ahead on the ground", OPPONENT_11, 0, {0.64f, 5, -51}, {2, 0, 0},
+      {"its feet below the camera, 0.5 m ahead on the ground", OPPONENT_11, 0, {0.71f, 5, -45}, {2, 0, 0},
        kNoRequest},
       {"45 degrees aside", OPPONENT_3, 0, {0.4f, 45, 0}, {2, 0, 0}, {TrajectoryType::WALK, 45, 1}},
-      {"0.5 m ahead", OPPONENT_3, 0, {0.5f, 0, 0}, {2, 0, 0}, {TrajectoryType::WALK, 45, 1}},
+      {"0.55 m ahead", OPPONENT_3, 0, {0.55f, 0, 0}, {2, 0, 0}, kNoRequest},
+      {"0.65 m ahead", OPPONENT_3, 0, {0.65f, 0, 0}, {2, 0, 0}, {TrajectoryType::WALK, 45, 1}},
       {"last seen 0.2 s ago", OPPONENT_3, 0.2, {0.4f, 0, 0}, {2, 0, 0}, {TrajectoryType::WALK, 45, 1}},
       {"beyond a ball 0.3 m ahead", OPPONENT_3, 0, {0.4f, 0, 0}, {0.3f, 0, 0}, {TrajectoryType::WALK, 10.5, 1}},
       {"ahead while it walks backward", OPPONENT_3, 0, {0.4f, 0, 0}, {2, 180, 0}, {TrajectoryType::WALK, 45, 0}},
