@@ -504,8 +504,19 @@ STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=70
 # quicker fold (10 or 12 rows) and the arms at 60 or 120 over the head as well; with the hips
 # at 100 the body sits further forward and it stands up after all of these falls, 5.4 to 5.5 s
 # after the skill starts.
-STAND_BACK = dict(sit_hip=100.0, fold_yaw=-90.0, over_arm=90.0,
-                  t_sit=20, t_raise=20, t_fold=15, t_hold=25, t_down=20)
+# On its own the server plays a motion alike every time, but in a match the same try from
+# the same pose (lying flat, the same joint angles) stood up one time and not the next: with
+# the arms at 90 and a fold of 15 rows 125 tries in 220 stood up, in 18 matches. The
+# failures were of two kinds: a body that sat up too fast, stopped upright and rocked back;
+# and one that tipped onto its front but did not come back over its feet in the squat.
+# `run_acceptance.py --noise 0.1` plays the get-up with that much scatter; there the arms at
+# 90 and a fold of 15 stood up at the first try in 41 of 80 runs, and with the arms at 80
+# over the head and a fold of 18 rows in 67 of 80 (the arms at 60 or 75, a fold of 20, each
+# alone, 10 to 12 in 20; a longer hold, sit, raise or descent no better). In 12 matches
+# these stood up 55 times in 83, and fewer of the failures were a body that stopped upright
+# (7 of 28, against 11 of 32 in six matches before).
+STAND_BACK = dict(sit_hip=100.0, fold_yaw=-90.0, over_arm=80.0,
+                  t_sit=20, t_raise=20, t_fold=18, t_hold=25, t_down=20)
 
 FRONT_ARMS = dict(left_sh_roll=10, right_sh_roll=-10)
 

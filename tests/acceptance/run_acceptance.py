@@ -3,7 +3,7 @@
 
     SIM_PREFIX=/path/to/server/prefix python3 tests/acceptance/run_acceptance.py [scenario ...]
         [--runs 5] [--agent-port 3160] [--monitor-port 3260] [--rundir DIR]
-        [--play-mode PlayOn|BeforeKickOff] [--realtime]
+        [--play-mode PlayOn|BeforeKickOff] [--realtime] [--noise SD]
 
 Scenarios: stand, walk, walk35, walkback, walkhead, walkstop, walkswitch, uturnwalk (the
 changes from circling the ball into the walk), turn, turnback (at the gain of a turn on the
@@ -35,6 +35,10 @@ ROOT = simdriver.ROOT
 RUN_DIR = os.path.join(ROOT, "run")
 # The play mode of the get-up and dive runs (--play-mode).
 PLAY_MODE = "PlayOn"
+# The noise of the get-ups after a tip-over (--noise): radians a second, and the runs so far,
+# which seed it.
+NOISE_SD = 0.0
+noisy_runs = 0
 
 
 def start_standing(robot, x=-3.0, y=0.0, angle=0.0):
@@ -453,8 +457,13 @@ def get_up(robot, trainer, tilt, pose="Zero"):
     enter_play_mode(robot, trainer)
     tip_over([robot], tilt, pose)
     lying = robot.fall_state()
+    if NOISE_SD > 0:
+        global noisy_runs
+        noisy_runs += 1
+        # The first 3 s hold the way to the start pose and the first half of a get-up.
+        robot.shake(NOISE_SD, 3.0, noisy_runs)
     took = stand_up_within(robot, 15)
-    return took <= 15, {"lying_state": lying, "up_s": took}
+    return took <= 15, {"lying_state": lying, "up_s": took, "tries": robot.get_ups}
 
 
 def tip_over(robots, tilt, pose):
@@ -782,9 +791,15 @@ def main():
     parser.add_argument("--play-mode", choices=["PlayOn", "BeforeKickOff"], default="PlayOn",
                         help="the play mode the turns, get-ups and dives run in (default PlayOn, as "
                              "in a match; the server judges self-collisions only then)")
+    parser.add_argument("--noise", type=float, default=0.0, metavar="SD",
+                        help="the get-ups after a tip-over add Gaussian noise of SD rad/s "
+                             "(0.1 is like a match) to every arm and leg joint's speed for "
+                             "their first 3 s, seeded by the run: the server alone plays a "
+                             "motion the same way every run")
     args = parser.parse_args()
-    global PLAY_MODE
+    global PLAY_MODE, NOISE_SD
     PLAY_MODE = args.play_mode
+    NOISE_SD = args.noise
     args.files = authored(args.author) if args.author else simdriver.read_run_dir(args.run_dir)
     args.prefix = os.environ.get("SIM_PREFIX", "")
     if not args.prefix or not os.path.exists(os.path.join(args.prefix, "bin", "rcssserver3d")):

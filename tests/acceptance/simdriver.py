@@ -12,6 +12,7 @@ player's blocking skills (GotoState, RunTrajectoryOnce, GetUpIfNeeded) and its h
 
 import math
 import os
+import random
 import select
 import signal
 import socket
@@ -327,12 +328,15 @@ class Robot:
         self.time = 0.0
         self.pm = None
         self.extra = {}       # joint -> speed sent instead of the player's (fall tests)
+        self.noise = None     # (sd, last step): see shake
+        self.noise_rng = random.Random()
         self.queued = ""      # further commands for the next answer (a beam)
         self.steps = 0
         self.sweeping = False  # the head control's scan turns the neck every cycle
         self.sweep_direction = 0
         self.fall_readings = []  # the fall state of every perception, as the player keeps them
         self.fall_mark = 0       # readings before it belong to a fall already got up from
+        self.get_ups = 0         # get-ups played
         send_frame(self.sock, "(scene rsg/agent/nao/nao.rsg)")
         if joining:
             deadline = time.time() + 10
@@ -389,10 +393,21 @@ class Robot:
         if self.sweeping:
             speeds[1] = self.turnhead(4, 0, 115)
         speeds.update(self.extra)
+        if self.noise is not None and self.steps < self.noise[1]:
+            for j in range(2, 22):
+                speeds[j] = speeds.get(j, 0.0) + self.noise_rng.gauss(0, self.noise[0])
         text = "".join(f"({EFFECTOR[j]} {v:.4f})" for j, v in sorted(speeds.items()))
         send_frame(self.sock, self.queued + text + "(syn)")
         self.queued = ""
         self.steps += 1
+
+    def shake(self, sd, seconds, seed):
+        """Adds Gaussian noise of `sd` radians a second to the speed of every arm and leg
+        joint for the next `seconds`. On its own the server plays a motion the same way
+        every time; in a match the same get-up from the same pose stands up one time and
+        falls back the next."""
+        self.noise_rng.seed(seed)
+        self.noise = (sd, self.steps + int(round(seconds / 0.02)))
 
     def wait(self, seconds):
         for _ in range(int(round(seconds / 0.02))):
@@ -530,6 +545,7 @@ class Robot:
         else:
             self.run_once("StandFront", 15)
         self.fall_mark = len(self.fall_readings)
+        self.get_ups += 1
         return True
 
     def close(self):
