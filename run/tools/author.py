@@ -506,15 +506,16 @@ STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=70
 # after the skill starts.
 # On its own the server plays a motion alike every time, but in a match the same try from
 # the same pose (lying flat, the same joint angles) stood up one time and not the next: with
-# the arms at 90 and a fold of 15 rows 125 tries in 220 stood up, in 18 matches. The
-# failures were of two kinds: a body that sat up too fast, stopped upright and rocked back;
-# and one that tipped onto its front but did not come back over its feet in the squat.
+# the arms at 90 and a fold of 15 rows 125 tries in 220 stood up, in 18 matches. A try that
+# failed tipped too little: the torso, read from the accelerometer, leaned past upright but
+# mostly stopped 30 to 80 degrees short of lying on its front, and the body rocked back (or,
+# tipped furthest, fell onto its face in the squat); the tries that stood went further.
 # `run_acceptance.py --noise 0.1` plays the get-up with about that scatter: there the arms
 # at 90 and a fold of 15 stood up at the first try in 20 of 40 runs, and with the arms at 80
 # over the head and a fold of 18 rows in 34 of 40 (in the search the arms at 60 or 75, or a
 # fold of 20, alone gained less; a longer hold, sit, raise or descent nothing). In 12
-# matches these stood up 55 times in 83, and fewer of the failures were a body that stopped
-# upright (7 of 28, against 11 of 32 in six matches before); the squat is what fails now.
+# matches these stood up 55 times in 83 (74 in 131 before, in 12 matches played alongside);
+# the tries that fail still tip too little.
 STAND_BACK = dict(sit_hip=100.0, fold_yaw=-90.0, over_arm=80.0,
                   t_sit=20, t_raise=20, t_fold=18, t_hold=25, t_down=20)
 
