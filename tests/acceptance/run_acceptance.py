@@ -42,15 +42,35 @@ noisy_runs = 0
 
 
 def start_standing(robot, x=-3.0, y=0.0, angle=0.0):
-    """Beams the robot and brings it to Idle; the seconds Idle took, or None."""
-    robot.cycle()
-    robot.wait(0.1)
-    # Before kick-off a beam places the robot upright; waking it takes a joint moving.
-    robot.queued = f"(beam {x} {y} {angle})"
-    robot.cycle()
-    robot.goto_state("Zero", 10, 5, limit=3)
-    robot.wait(0.5)
-    return robot.goto_state("Idle", 10, 2, limit=5)
+    """Beams the robot and brings it to Idle; the seconds Idle took, or None. Beamed in
+    mid-step, the robot can tip over while it straightens, and a case that began lying
+    would count that fall as its own: it is beamed again, up to three times."""
+    for _ in range(3):
+        robot.cycle()
+        robot.wait(0.1)
+        # Before kick-off a beam places the robot upright; waking it takes a joint moving.
+        robot.queued = f"(beam {x} {y} {angle})"
+        robot.cycle()
+        robot.goto_state("Zero", 10, 5, limit=3)
+        robot.wait(0.5)
+        took = robot.goto_state("Idle", 10, 2, limit=5)
+        if took is None or robot.upright():
+            return took
+    return None
+
+
+# Where the walking scenarios keep the robot: clear of the goal behind the start, of the
+# ball at the centre and of the touch lines. Walking on from case to case, one run of
+# walkswitch ended in its own goal and fell there.
+OPEN_X = (-7.5, -1.0)
+OPEN_Y = 4.0
+
+
+def keep_in_open(robot):
+    """Beams a robot that has walked out of the open back to the start, standing."""
+    p = robot.pos
+    if p and not (OPEN_X[0] <= p[0] <= OPEN_X[1] and abs(p[1]) <= OPEN_Y):
+        recover(robot)
 
 
 def frame_delta(p0, h0, p1):
@@ -188,6 +208,7 @@ def scenario_walkstop(robot, trainer):
     start_standing(robot)
     falls = []
     for row in phases(robot):
+        keep_in_open(robot)
         fell = walk_to_row(robot, 45, row, 2.0)
         took = robot.goto_state("Idle", 10, 5, limit=5)
         fell |= watch(robot, 2.0, [])[0] or took is None
@@ -214,6 +235,7 @@ def scenario_walkswitch(robot, trainer):
     for name, gain, forward in SWITCHES:
         key = f"{name}{gain}{'' if forward else 'back'}"
         for row in phases(robot):
+            keep_in_open(robot)
             stage = "walk" if walk_to_row(robot, 45, row, 1.5) else ""
             robot.player.request(name, gain, forward)
             if not stage and watch(robot, 2.0, [])[0]:
@@ -244,6 +266,7 @@ def scenario_uturnwalk(robot, trainer):
     for forward in (True, False):
         for gain in UTURN_WALK_GAINS:
             for k in range(SWITCH_PHASES):
+                keep_in_open(robot)
                 robot.player.request("UTurnRight", 40, forward)
                 fell = watch(robot, 1.0 + 0.02 * n * k / SWITCH_PHASES, [])[0]
                 robot.player.request("Walk", gain, True)
