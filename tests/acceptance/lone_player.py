@@ -116,20 +116,13 @@ def measure(goalie, field):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--sync", action="store_true", help="server and players in sync mode")
+    team_match.add_player_options(parser, 3520, 3620)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=120.0, help="seconds of game time")
-    parser.add_argument("--agent-port", type=int, default=3520)
-    parser.add_argument("--monitor-port", type=int, default=3620)
-    parser.add_argument("--binary", default=os.path.join(team_match.ROOT, "build", "ci",
-                                                         "vendrik-b"))
     parser.add_argument("--keep", action="store_true", help="keep the players' directories")
     args = parser.parse_args()
-    # Each player starts in a copy of the run directory.
-    args.binary = os.path.abspath(args.binary)
-    prefix = os.environ.get("SIM_PREFIX", "")
-    if not prefix or not os.path.exists(os.path.join(prefix, "bin", "rcssserver3d")):
-        print("skipped: no simulation server installed (set SIM_PREFIX)")
+    prefix = team_match.installed_server()
+    if prefix is None:
         return 0
     results = []
     for run in range(args.runs):

@@ -314,23 +314,38 @@ def figures(relays, players):
     return result
 
 
+def add_player_options(parser, agent_port, monitor_port):
+    """The options every scene of vendrik-b players on the server takes. The binary's path
+    is made absolute: each player starts in a copy of the run directory."""
+    parser.add_argument("--sync", action="store_true", help="server and players in sync mode")
+    parser.add_argument("--agent-port", type=int, default=agent_port)
+    parser.add_argument("--monitor-port", type=int, default=monitor_port)
+    parser.add_argument("--binary", type=os.path.abspath,
+                        default=os.path.join(ROOT, "build", "ci", "vendrik-b"))
+
+
+def installed_server():
+    """The server's install prefix from SIM_PREFIX, or None (said so) when there is none."""
+    prefix = os.environ.get("SIM_PREFIX", "")
+    if prefix and os.path.exists(os.path.join(prefix, "bin", "rcssserver3d")):
+        return prefix
+    print("skipped: no simulation server installed (set SIM_PREFIX)")
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--sync", action="store_true", help="server and players in sync mode")
+    add_player_options(parser, 3500, 3600)
     parser.add_argument("--players", type=int, default=3, help="players per team")
     parser.add_argument("--playon", type=float, default=180.0, help="seconds of PlayOn")
-    parser.add_argument("--agent-port", type=int, default=3500)
-    parser.add_argument("--monitor-port", type=int, default=3600)
     parser.add_argument("--rundir", default=None)
     parser.add_argument("--beam-noise", action="store_true", help="keep the server's beam noise")
-    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "ci", "vendrik-b"))
     parser.add_argument("--keep", action="store_true",
                         help="keep the players' directories and the relays' records "
                              "(records.json)")
     args = parser.parse_args()
-    prefix = os.environ.get("SIM_PREFIX", "")
-    if not prefix or not os.path.exists(os.path.join(prefix, "bin", "rcssserver3d")):
-        print("skipped: no simulation server installed (set SIM_PREFIX)")
+    prefix = installed_server()
+    if prefix is None:
         return 0
     work = tempfile.mkdtemp(prefix="vendrik-match-")
     rundir = args.rundir or os.path.join(work, "server")
