@@ -23,7 +23,6 @@ import argparse
 import math
 import os
 import re
-import shutil
 import statistics
 import sys
 import tempfile
@@ -168,13 +167,9 @@ def one_session(args, prefix):
     try:
         monitor = simdriver.Trainer(args.monitor_port)
         clock = team_match.Clock(relays)
-        for index, team in enumerate([TEAM, TEAM] + [OTHER] * args.opponents):
-            relay = KnockRelay(args.agent_port, team)
-            relays.append(relay)
-            procs.append(team_match.start_player(args, work, index, team, relay, args.sync))
-            if not team_match.wait_for(lambda: relay.unum is not None and relay.replies > 1, 30):
-                team_match.report_stall(relays, f"while player {index + 1} joined", server)
-                return results
+        if not team_match.join_players(args, work, [TEAM, TEAM] + [OTHER] * args.opponents,
+                                       relays, procs, server, relay_type=KnockRelay):
+            return results
         field = relays[1]
         time.sleep(1.0)
         monitor.send("(kickOff Left)")
@@ -196,14 +191,7 @@ def one_session(args, prefix):
                 break
         return results
     finally:
-        if monitor is not None:
-            monitor.close()
-        team_match.stop_players(procs)
-        server.stop()
-        if args.keep:
-            print("kept " + work)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        team_match.end_scene(monitor, procs, server, work, args.keep)
 
 
 def main():

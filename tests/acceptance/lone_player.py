@@ -18,7 +18,6 @@ import argparse
 import json
 import math
 import os
-import shutil
 import statistics
 import sys
 import tempfile
@@ -47,13 +46,8 @@ def one_run(args, prefix, run):
     try:
         monitor = simdriver.Trainer(args.monitor_port)
         clock = team_match.Clock(relays)
-        for index in range(2):
-            relay = team_match.Relay(args.agent_port, TEAM)
-            relays.append(relay)
-            procs.append(team_match.start_player(args, work, index, TEAM, relay, args.sync))
-            if not team_match.wait_for(lambda: relay.unum is not None and relay.replies > 1, 30):
-                team_match.report_stall(relays, f"while player {index + 1} joined", server)
-                return None
+        if not team_match.join_players(args, work, [TEAM, TEAM], relays, procs, server):
+            return None
         goalie, field = relays
         time.sleep(1.0)
         monitor.send("(kickOff Left)")
@@ -74,14 +68,7 @@ def one_run(args, prefix, run):
                            for r in relays], f)
         return measure(goalie, field)
     finally:
-        if monitor is not None:
-            monitor.close()
-        team_match.stop_players(procs)
-        server.stop()
-        if args.keep:
-            print("kept " + work)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        team_match.end_scene(monitor, procs, server, work, args.keep)
 
 
 def measure(goalie, field):

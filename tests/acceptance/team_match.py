@@ -175,6 +175,35 @@ def start_player(args, work, index, team, relay, sync):
                             cwd=run, stdout=log, stderr=subprocess.STDOUT)
 
 
+def join_players(args, work, teams, relays, procs, server, relay_type=Relay, announce=False):
+    """Starts a player for each team name in `teams`, each behind its own relay (appended to
+    `relays`) and once the one before has joined: its first perception answered and its
+    uniform number assigned. False, with a stall report, if one did not join in 30 s."""
+    for index, team in enumerate(teams):
+        relay = relay_type(args.agent_port, team)
+        relays.append(relay)
+        procs.append(start_player(args, work, index, team, relay, args.sync))
+        if not wait_for(lambda: relay.unum is not None and relay.replies > 1, 30):
+            report_stall(relays, f"while player {index + 1} joined", server)
+            return False
+        if announce:
+            print(f"{team} {relay.unum} joined at {relay.now}", flush=True)
+    return True
+
+
+def end_scene(monitor, procs, server, work, keep):
+    """Closes the trainer, stops the players and the server, and removes the players'
+    directories unless they are to be kept."""
+    if monitor is not None:
+        monitor.close()
+    stop_players(procs)
+    server.stop()
+    if keep:
+        print("kept " + work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def stop_players(procs):
     for p in procs:
         if p.poll() is None:
@@ -356,18 +385,9 @@ def main():
     try:
         monitor = simdriver.Trainer(args.monitor_port)
         clock = Clock(relays)
-        order = [("VendrikL", i) for i in range(args.players)] + \
-                [("VendrikR", i) for i in range(args.players)]
-        for index, (team, _) in enumerate(order):
-            relay = Relay(args.agent_port, team)
-            relays.append(relay)
-            procs.append(start_player(args, work, index, team, relay, args.sync))
-            # Joined: its first perception answered and its uniform number assigned.
-            if not wait_for(lambda: relay.unum is not None and relay.replies > 1,
-                            30):
-                report_stall(relays, f"while player {index + 1} joined", server)
-                return 1
-            print(f"{team} {relay.unum} joined at {relay.now}", flush=True)
+        if not join_players(args, work, ["VendrikL"] * args.players + ["VendrikR"] * args.players,
+                            relays, procs, server, announce=True):
+            return 1
         time.sleep(1.0)
         monitor.send("(kickOff Left)")
         last = time.time()
@@ -409,14 +429,7 @@ def main():
                 json.dump(records, f)
         status = 0
     finally:
-        if monitor is not None:
-            monitor.close()
-        stop_players(procs)
-        server.stop()
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept " + work)
+        end_scene(monitor, procs, server, work, args.keep)
     return status
 
 
