@@ -44,10 +44,12 @@ FALLEN_Z, UP_Z, STAND_S, LIMIT_S = 0.3, 0.45, 2.0, 25.0
 
 
 class KnockRelay(team_match.Relay):
-    """The match script's relay, which can send its own joint speeds in place of the player's
-    for as long as `take_over` is set."""
+    """The match script's relay, which can send its own joint speeds in place of the player's:
+    `take_over` gives them from the latest angles and accelerometer, until it gives None and
+    the relay hands the joints back. Only a relay made `knockable` reads those."""
 
     def __init__(self, server_port, team):
+        self.knockable = False
         self.take_over = None     # (angles, acc) -> command text, or None to hand back
         self.angles = {}
         self.acc = (0.0, 0.0, 9.81)
@@ -55,6 +57,8 @@ class KnockRelay(team_match.Relay):
 
     def _perception(self, text):
         super()._perception(text)
+        if not self.knockable:
+            return
         with self.lock:
             for name, value in HJ.findall(text):
                 self.angles[name] = float(value)
@@ -62,21 +66,15 @@ class KnockRelay(team_match.Relay):
             if m:
                 self.acc = tuple(float(v) for v in m.groups())
 
-    def _up(self):
-        try:
-            while True:
-                frame = team_match.read_frame(self.agent)
-                text = frame[4:].decode(errors="replace")
-                with self.lock:
-                    command = self.take_over(dict(self.angles), self.acc) if self.take_over else None
-                if command is not None:
-                    # A sync-mode server still needs the player's (syn).
-                    body = (command + ("(syn)" if "(syn)" in text else "")).encode()
-                    frame = len(body).to_bytes(4, "big") + body
-                self.server.sendall(frame)
-                self._reply(text)
-        except (OSError, ConnectionError):
-            self.closed = True
+    def _outgoing(self, frame, text):
+        with self.lock:
+            command = self.take_over(dict(self.angles), self.acc) if self.take_over else None
+            if command is None:
+                self.take_over = None
+                return frame
+        # A sync-mode server still needs the player's (syn).
+        body = (command + ("(syn)" if "(syn)" in text else "")).encode()
+        return len(body).to_bytes(4, "big") + body
 
 
 def tip_back(angles, acc):
@@ -131,8 +129,7 @@ def knock_once(field, clock, monitor):
     start = server_time(field)
     while True:
         with field.lock:
-            if field.take_over is None or field.take_over(dict(field.angles), field.acc) is None:
-                field.take_over = None
+            if field.take_over is None:
                 break
         if server_time(field) - start > 3 or clock.silent_for() > 10:
             with field.lock:
@@ -171,6 +168,7 @@ def one_session(args, prefix):
                                        relays, procs, server, relay_type=KnockRelay):
             return results
         field = relays[1]
+        field.knockable = True
         time.sleep(1.0)
         monitor.send("(kickOff Left)")
         if not wait_server(field, 6.0, clock):

@@ -116,10 +116,16 @@ class Relay:
         try:
             while True:
                 frame = read_frame(self.agent)
-                self.server.sendall(frame)
-                self._reply(frame[4:].decode(errors="replace"))
+                text = frame[4:].decode(errors="replace")
+                self.server.sendall(self._outgoing(frame, text))
+                self._reply(text)
         except (OSError, ConnectionError):
             self.closed = True
+
+    def _outgoing(self, frame, text):
+        """The frame passed on for one of the player's: the same one; a scene that steers
+        the player overrides it."""
+        return frame
 
     def _perception(self, text):
         with self.lock:
