@@ -157,6 +157,10 @@ class Player : public BasePlayer {
   /// Dribbles to a point beside one of their posts: the post's distance, its bearing plus
   /// the offset, or plus half the bearing to their other post where that is less.
   void DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance);
+  /// MoveTo's hold: true while a robot stands close ahead (RobotCloseAhead, within 0.6 m
+  /// and nearer than the target `targetDistance` m away), for 2 s of holding at most; then
+  /// false for 1.5 s, so that the robot walks on.
+  bool HoldBeforeRobotAhead(float targetDistance);
 #endif
   /// Beams to the home position of the current formation, if it has one.
   void BeamHome();
@@ -216,6 +220,9 @@ class Player : public BasePlayer {
   // The movement skills' memory, one player per process; deciding thread only.
   bool targetReached = false;  // the last MoveTo found its target within reach, whatever it was
   bool turning = false;        // a turn on the spot of MoveTo (walking or final) is under way
+  float holdStarted_ = 0;      // server time the hold before a robot ahead began
+  float lastHold_ = -1;        // server time of the last hold; -1 for none
+  float walkOnUntil_ = -1;     // server time until which a hold that timed out walks on
 #endif
 
   // The ball as the crossing prediction last saw it, camera frame {metres, degrees}, and

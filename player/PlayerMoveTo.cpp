@@ -18,6 +18,13 @@ constexpr float TURN_THRESHOLD_DEG = 21;
 // 0.45 m 0.9, at 0.8 m 0.8). Nearer than the target only, so that the robot still steps up
 // to a ball another robot stands behind.
 constexpr float HOLD_M = 0.6f;
+// Two robots may stand at the ball or in each other's way for long: in matches a follower
+// held 18 s before an opponent that stood as still, the ball lying beyond both. Past this
+// many seconds of holding the robot walks on for WALK_ON_S and holds again only after.
+constexpr float HOLD_TIMEOUT_S = 2;
+constexpr float WALK_ON_S = 1.5f;
+// Holds further apart than this (s) are not one hold: the deciding loop calls every cycle.
+constexpr float HOLD_GAP_S = 0.1f;
 
 bool IsKnown(const PolarVector3D& target) {
   return std::isfinite(target.distance) && std::isfinite(target.theta) && std::isfinite(target.phi);
@@ -85,7 +92,7 @@ bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearing
     MessageComposer(20) << "==================================> TB_TURN";
     return false;
   }
-  if (g < 90 && RobotCloseAhead(std::min(HOLD_M, r))) {
+  if (g < 90 && HoldBeforeRobotAhead(r)) {
     StopAction();
     MessageComposer(20) << "==================================> HOLD";
     return false;
@@ -94,6 +101,22 @@ bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearing
   RequestTrajectory(TrajectoryType::WALK, target.distance > 1 ? 45.0 : 35.0 * r, g < 90);
   MessageComposer(20) << "==================================> WALK";
   return false;
+}
+
+bool Player::HoldBeforeRobotAhead(float targetDistance) {
+  const float now = WM().CurrentTime();
+  // A time ahead by more than the walk-on is a session's before the server restarted.
+  const bool walkingOn = now < walkOnUntil_ && walkOnUntil_ - now <= WALK_ON_S;
+  if (walkingOn || !RobotCloseAhead(std::min(HOLD_M, targetDistance))) return false;
+  if (lastHold_ < 0 || now - lastHold_ > HOLD_GAP_S || now < lastHold_) holdStarted_ = now;
+  if (now - holdStarted_ >= HOLD_TIMEOUT_S) {
+    walkOnUntil_ = now + WALK_ON_S;
+    lastHold_ = -1;
+    MessageComposer(20) << "hold timed out";
+    return false;
+  }
+  lastHold_ = now;
+  return true;
 }
 
 bool Player::MoveTo(VisionObject object, float reach, float finalBearingDeg) {

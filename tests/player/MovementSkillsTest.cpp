@@ -255,6 +255,49 @@ TEST(MoveTo, HoldsRatherThanWalkIntoARobotStandingCloseAheadBeforeTheTarget) {
   }
 }
 
+TEST(MoveTo, AHoldBeforeARobotThatStaysWalksOnAfterTwoSeconds) {
+  TestPlayer p(kTeam);
+  const PolarVector3D target(2, 0, 0);
+  // One decision at server time t with the opponent seen 0.4 m ahead just now; true when
+  // it held.
+  const auto decide = [&p, &target](double t) {
+    EXPECT_TRUE(p.Feed("(time (now " + std::to_string(t) + "))"));
+    BaseObject& o = *p.WM().objects[OPPONENT_3];
+    o.localPolar = PolarVector3D(0.4f, 0, 0);
+    o.lastSeenTime = static_cast<float>(t);
+    EXPECT_FALSE(p.MoveTo(target, 0.2f, UnknownAngle, 1.2f));
+    return p.TakePending().systemId == -1;
+  };
+  double t = 10;
+  for (; t < 11.98; t += 0.02) ASSERT_TRUE(decide(t)) << "at " << t;
+  {
+    const LogCapture log({20});
+    EXPECT_FALSE(decide(12.0));
+    EXPECT_TRUE(log.Contains("hold timed out"));
+  }
+  for (t = 12.02; t < 13.48; t += 0.02) ASSERT_FALSE(decide(t)) << "at " << t;
+  // The walk-on over, it holds again, for two seconds more.
+  for (t = 13.5; t < 15.48; t += 0.02) ASSERT_TRUE(decide(t)) << "at " << t;
+  EXPECT_FALSE(decide(15.5));
+}
+
+TEST(MoveTo, AHoldBrokenOffStartsItsTwoSecondsAgain) {
+  TestPlayer p(kTeam);
+  const auto holds = [&p](double t, const PolarVector3D& robotAt) {
+    EXPECT_TRUE(p.Feed("(time (now " + std::to_string(t) + "))"));
+    BaseObject& o = *p.WM().objects[OPPONENT_3];
+    o.localPolar = robotAt;
+    o.lastSeenTime = static_cast<float>(t);
+    EXPECT_FALSE(p.MoveTo(PolarVector3D(2, 0, 0), 0.2f, UnknownAngle, 1.2f));
+    return p.TakePending().systemId == -1;
+  };
+  const PolarVector3D ahead(0.4f, 0, 0);
+  for (double t = 10; t < 11.5; t += 0.02) ASSERT_TRUE(holds(t, ahead));
+  // The robot steps aside for 0.2 s, then back into the way: a new hold.
+  EXPECT_FALSE(holds(11.5, PolarVector3D(0.4f, 60, 0)));
+  for (double t = 11.7; t < 13.68; t += 0.02) ASSERT_TRUE(holds(t, ahead)) << "at " << t;
+}
+
 TEST(MoveTo, AnObjectIsWalkedToByItsCameraBearing) {
   TestPlayer p(kTeam);
   p.WM().ball.localPolar = PolarVector3D(3, -40, -10);
