@@ -157,10 +157,12 @@ class Player : public BasePlayer {
   /// Dribbles to a point beside one of their posts: the post's distance, its bearing plus
   /// the offset, or plus half the bearing to their other post where that is less.
   void DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance);
-  /// MoveTo's hold: true while a robot stands close ahead (RobotCloseAhead, within 0.6 m
+  /// What MoveTo does before a robot close ahead.
+  enum class HoldStep { WALK, HOLD, BACK_OFF };
+  /// MoveTo's hold: HOLD while a robot stands close ahead (RobotCloseAhead, within 0.6 m
   /// and nearer than the target `targetDistance` m away), for 2 s of holding at most; then
-  /// false for 1.5 s, so that the robot walks on.
-  bool HoldBeforeRobotAhead(float targetDistance);
+  /// BACK_OFF for 1 s, whatever stands ahead; else WALK.
+  HoldStep HoldBeforeRobotAhead(float targetDistance);
 #endif
   /// Beams to the home position of the current formation, if it has one.
   void BeamHome();
@@ -222,7 +224,7 @@ class Player : public BasePlayer {
   bool turning = false;        // a turn on the spot of MoveTo (walking or final) is under way
   float holdStarted_ = 0;      // server time the hold before a robot ahead began
   float lastHold_ = -1;        // server time of the last hold; -1 for none
-  float walkOnUntil_ = -1;     // server time until which a hold that timed out walks on
+  float backOffUntil_ = -1;    // server time until which a hold that timed out steps back
 #endif
 
   // The ball as the crossing prediction last saw it, camera frame {metres, degrees}, and

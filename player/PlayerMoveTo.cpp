@@ -19,10 +19,12 @@ constexpr float TURN_THRESHOLD_DEG = 21;
 // to a ball another robot stands behind.
 constexpr float HOLD_M = 0.6f;
 // Two robots may stand at the ball or in each other's way for long: in matches a follower
-// held 18 s before an opponent that stood as still, the ball lying beyond both. Past this
-// many seconds of holding the robot walks on for WALK_ON_S and holds again only after.
+// held 18 s before an opponent that stood as still, stuck against it, the ball lying beyond
+// both. Past this many seconds of holding the robot steps back for BACK_OFF_S, which frees
+// the other robot; walking on instead threw the walker in three of ten time-outs.
 constexpr float HOLD_TIMEOUT_S = 2;
-constexpr float WALK_ON_S = 1.5f;
+constexpr float BACK_OFF_S = 1;
+constexpr double BACK_OFF_GAIN = 35;
 // Holds further apart than this (s) are not one hold: the deciding loop calls every cycle.
 constexpr float HOLD_GAP_S = 0.1f;
 
@@ -92,10 +94,17 @@ bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearing
     MessageComposer(20) << "==================================> TB_TURN";
     return false;
   }
-  if (g < 90 && HoldBeforeRobotAhead(r)) {
-    StopAction();
-    MessageComposer(20) << "==================================> HOLD";
-    return false;
+  switch (g < 90 ? HoldBeforeRobotAhead(r) : HoldStep::WALK) {
+    case HoldStep::HOLD:
+      StopAction();
+      MessageComposer(20) << "==================================> HOLD";
+      return false;
+    case HoldStep::BACK_OFF:
+      RequestTrajectory(TrajectoryType::WALK, BACK_OFF_GAIN, false);
+      MessageComposer(20) << "==================================> BACK OFF";
+      return false;
+    case HoldStep::WALK:
+      break;
   }
   // Near the target the walk slows with the horizontal distance.
   RequestTrajectory(TrajectoryType::WALK, target.distance > 1 ? 45.0 : 35.0 * r, g < 90);
@@ -103,20 +112,20 @@ bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearing
   return false;
 }
 
-bool Player::HoldBeforeRobotAhead(float targetDistance) {
+Player::HoldStep Player::HoldBeforeRobotAhead(float targetDistance) {
   const float now = WM().CurrentTime();
-  // A time ahead by more than the walk-on is a session's before the server restarted.
-  const bool walkingOn = now < walkOnUntil_ && walkOnUntil_ - now <= WALK_ON_S;
-  if (walkingOn || !RobotCloseAhead(std::min(HOLD_M, targetDistance))) return false;
+  // A time ahead by more than the back-off is a session's before the server restarted.
+  if (now < backOffUntil_ && backOffUntil_ - now <= BACK_OFF_S) return HoldStep::BACK_OFF;
+  if (!RobotCloseAhead(std::min(HOLD_M, targetDistance))) return HoldStep::WALK;
   if (lastHold_ < 0 || now - lastHold_ > HOLD_GAP_S || now < lastHold_) holdStarted_ = now;
   if (now - holdStarted_ >= HOLD_TIMEOUT_S) {
-    walkOnUntil_ = now + WALK_ON_S;
+    backOffUntil_ = now + BACK_OFF_S;
     lastHold_ = -1;
     MessageComposer(20) << "hold timed out";
-    return false;
+    return HoldStep::BACK_OFF;
   }
   lastHold_ = now;
-  return true;
+  return HoldStep::HOLD;
 }
 
 bool Player::MoveTo(VisionObject object, float reach, float finalBearingDeg) {

@@ -255,30 +255,48 @@ TEST(MoveTo, HoldsRatherThanWalkIntoARobotStandingCloseAheadBeforeTheTarget) {
   }
 }
 
-TEST(MoveTo, AHoldBeforeARobotThatStaysWalksOnAfterTwoSeconds) {
+TEST(MoveTo, AHoldBeforeARobotThatStaysStepsBackAfterTwoSeconds) {
   TestPlayer p(kTeam);
-  const PolarVector3D target(2, 0, 0);
-  // One decision at server time t with the opponent seen 0.4 m ahead just now; true when
-  // it held.
-  const auto decide = [&p, &target](double t) {
-    EXPECT_TRUE(p.Feed("(time (now " + std::to_string(t) + "))"));
+  const Request backOff{TrajectoryType::WALK, 35, 0};
+  // One decision at server time t with the opponent seen 0.4 m ahead just now, or (once
+  // `gone`) not at all.
+  bool gone = false;
+  const auto decide = [&p, &gone](double t, const Request& expected) {
+    ASSERT_TRUE(p.Feed("(time (now " + std::to_string(t) + "))"));
     BaseObject& o = *p.WM().objects[OPPONENT_3];
     o.localPolar = PolarVector3D(0.4f, 0, 0);
-    o.lastSeenTime = static_cast<float>(t);
-    EXPECT_FALSE(p.MoveTo(target, 0.2f, UnknownAngle, 1.2f));
-    return p.TakePending().systemId == -1;
+    o.lastSeenTime = gone ? 0 : static_cast<float>(t);
+    EXPECT_FALSE(p.MoveTo(PolarVector3D(2, 0, 0), 0.2f, UnknownAngle, 1.2f));
+    ExpectRequest(p, expected);
   };
   double t = 10;
-  for (; t < 11.98; t += 0.02) ASSERT_TRUE(decide(t)) << "at " << t;
+  for (; t < 11.98; t += 0.02) {
+    SCOPED_TRACE(t);
+    decide(t, kNoRequest);
+  }
   {
     const LogCapture log({20});
-    EXPECT_FALSE(decide(12.0));
+    decide(12.0, backOff);
     EXPECT_TRUE(log.Contains("hold timed out"));
+    EXPECT_TRUE(log.Contains(kBar + "> BACK OFF"));
   }
-  for (t = 12.02; t < 13.48; t += 0.02) ASSERT_FALSE(decide(t)) << "at " << t;
-  // The walk-on over, it holds again, for two seconds more.
-  for (t = 13.5; t < 15.48; t += 0.02) ASSERT_TRUE(decide(t)) << "at " << t;
-  EXPECT_FALSE(decide(15.5));
+  // It steps back for a second, even once the robot is out of sight.
+  for (t = 12.02; t < 12.98; t += 0.02) {
+    SCOPED_TRACE(t);
+    gone = t > 12.5;
+    decide(t, backOff);
+  }
+  gone = false;
+  // The back-off over, it holds again, for two seconds more.
+  for (t = 13.0; t < 14.98; t += 0.02) {
+    SCOPED_TRACE(t);
+    decide(t, kNoRequest);
+  }
+  decide(15.0, backOff);
+  // A target behind is walked to backward as ever: no hold, no back-off.
+  ASSERT_TRUE(p.Feed("(time (now 16.5))"));
+  EXPECT_FALSE(p.MoveTo(PolarVector3D(2, 180, 0), 0.2f, UnknownAngle, 1.2f));
+  ExpectRequest(p, {TrajectoryType::WALK, 45, 0});
 }
 
 TEST(MoveTo, AHoldBrokenOffStartsItsTwoSecondsAgain) {
