@@ -109,7 +109,8 @@ class Player : public BasePlayer {
   /// `backwardAllowed` a target behind is faced with the back.
   bool IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllowed);
   /// Brings the ball toward `target` {m, degrees}: approaches the ball, turns around it
-  /// until aligned, walks with it, and kicks within `kickDistance`. A target never seen
+  /// until aligned, walks with it, and kicks within `kickDistance`; with another robot
+  /// close in front (a duel) it kicks at once, aligned more loosely. A target never seen
   /// (infinite bearing) is searched for by turning around the ball; at the ball, one
   /// that is not a number stops the robot. Its own file.
   void DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen);
@@ -135,8 +136,8 @@ class Player : public BasePlayer {
   /// 1 m away and within 10 degrees of straight ahead.
   bool ThereIsObstacle();
   /// True when another robot was seen within the last 0.15 s less than `within` metres
-  /// away on the ground and within 40 degrees of straight ahead.
-  bool RobotCloseAhead(float within) const;
+  /// away on the ground and within `aheadDeg` degrees of straight ahead.
+  bool RobotCloseAhead(float within, float aheadDeg) const;
 
  protected:
 #if !VENDRIK_BUILD_A

@@ -28,6 +28,15 @@ constexpr float STEP_IN_GAIN = 15;
 // and far, tightly before a kick or while it is only remembered.
 constexpr float LOOSE_TOLERANCE_DEG = 30;
 constexpr float TIGHT_TOLERANCE_DEG = 10;
+// A duel: another robot in front of the body this near (m, on the ground) while the ball is
+// at the feet. In matches half the falls came with both robots within 0.8 m of the ball, the
+// follower circling the ball or walking it on into the other robot. In a duel the ball is
+// kicked as soon as the target lies within DUEL_TOLERANCE_DEG of it, near the target or far:
+// the falls a field player a minute went from 0.80 to 0.67 and the teams with 5 kicks from
+// half to about two in three. Aligned to 70 degrees it fell and kicked about as often.
+constexpr float DUEL_M = 0.5f;
+constexpr float DUEL_AHEAD_DEG = 90;
+constexpr float DUEL_TOLERANCE_DEG = 45;
 
 // The ball's distance on the ground. The camera's polar leans with the torso: walking in,
 // it read up to 0.05 m long against the server's own positions, and the robot kicked the
@@ -53,8 +62,9 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
   // A target never seen keeps its infinite bearing: the robot circles the ball until
   // the target comes into view.
   const float d = target.angle - ball.theta;
-  const bool far = target.distance > kickDistance;
-  const float tolerance = targetSeen && far ? LOOSE_TOLERANCE_DEG : TIGHT_TOLERANCE_DEG;
+  const bool duel = RobotCloseAhead(DUEL_M, DUEL_AHEAD_DEG);
+  const bool far = !duel && target.distance > kickDistance;
+  const float tolerance = duel ? DUEL_TOLERANCE_DEG : targetSeen && far ? LOOSE_TOLERANCE_DEG : TIGHT_TOLERANCE_DEG;
   if (std::fabs(d) > tolerance) {
     RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, d > 0);
     MessageComposer(20) << "=======================================> UTURN ";
@@ -88,5 +98,5 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
   }
   const int kick = ball.theta > 0 ? TrajectoryType::KICK_LEFT : TrajectoryType::KICK_RIGHT;
   RunTrajectoryOnce(static_cast<TBActionType>(kick), 100, true);
-  MessageComposer(20) << "==================================> FINAL KICK";
+  MessageComposer(20) << "==================================> FINAL KICK" << (duel ? " (duel)" : "");
 }

@@ -18,6 +18,9 @@ constexpr float TURN_THRESHOLD_DEG = 21;
 // 0.45 m 0.9, at 0.8 m 0.8). Nearer than the target only, so that the robot still steps up
 // to a ball another robot stands behind.
 constexpr float HOLD_M = 0.6f;
+// How far off the walking direction (degrees) a robot still stands in the way: the shoulders
+// of two robots meet up to about this far aside at the distances held at.
+constexpr float HOLD_AHEAD_DEG = 40;
 // Two robots may stand at the ball or in each other's way for long: in matches a follower
 // held 18 s before an opponent that stood as still, stuck against it, the ball lying beyond
 // both. Past this many seconds of holding the robot steps back for BACK_OFF_S, which frees
@@ -116,7 +119,7 @@ Player::HoldStep Player::HoldBeforeRobotAhead(float targetDistance) {
   const float now = WM().CurrentTime();
   // A time ahead by more than the back-off is a session's before the server restarted.
   if (now < backOffUntil_ && backOffUntil_ - now <= BACK_OFF_S) return HoldStep::BACK_OFF;
-  if (!RobotCloseAhead(std::min(HOLD_M, targetDistance))) return HoldStep::WALK;
+  if (!RobotCloseAhead(std::min(HOLD_M, targetDistance), HOLD_AHEAD_DEG)) return HoldStep::WALK;
   if (lastHold_ < 0 || now - lastHold_ > HOLD_GAP_S || now < lastHold_) holdStarted_ = now;
   if (now - holdStarted_ >= HOLD_TIMEOUT_S) {
     backOffUntil_ = now + BACK_OFF_S;

@@ -7,13 +7,10 @@ namespace {
 // A robot last seen this long ago (s) still stands where it was; the server sends a view
 // every 0.06 s.
 constexpr float SEEN_S = 0.15f;
-// How far off the walking direction (degrees) a robot still stands in the way: the shoulders
-// of two robots meet up to about this far aside at the distances held at.
-constexpr float AHEAD_DEG = 40;
 
 }  // namespace
 
-bool Player::RobotCloseAhead(float within) const {
+bool Player::RobotCloseAhead(float within, float aheadDeg) const {
   const WorldModel& wm = WM();
   for (int o = TEAMMATE_1; o <= OPPONENT_11; ++o) {
     const auto object = static_cast<VisionObject>(o);
@@ -21,7 +18,7 @@ bool Player::RobotCloseAhead(float within) const {
     // The sighting is the last limb the server listed, mostly a foot below the camera:
     // its distance on the ground is what meets.
     const PolarVector3D polar = wm.LocalPolar(object);
-    if (polar.Length2D() < within && std::fabs(polar.theta) < AHEAD_DEG) return true;
+    if (polar.Length2D() < within && std::fabs(polar.theta) < aheadDeg) return true;
   }
   return false;
 }

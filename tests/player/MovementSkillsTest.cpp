@@ -537,6 +537,47 @@ TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
   }
 }
 
+TEST(DribleTo, InADuelKicksAsSoonAsTheTargetLiesWithin45DegreesNearOrFar) {
+  // Another robot in front of the body within 0.5 m while the ball is at the feet: the
+  // ball goes at once, toward a target up to 45 degrees off it, even far from the target.
+  const Request uturn{TrajectoryType::U_TURN_RIGHT, 40, 1};
+  const struct {
+    const char* name;
+    VisionObject robot;
+    PolarVector3D robotAt;
+    PolarVector2D target;
+    Request request;  // type -1: the kick
+    const std::string* banner;
+  } cases[] = {
+      {"an opponent 0.4 m ahead, the target far and 40 degrees off", OPPONENT_3, {0.4f, 0, 0}, {5, 40}, {-1, 0, 0},
+       &kFinalKickBanner},
+      {"a team-mate 0.45 m away, 80 degrees aside", TEAMMATE_2, {0.45f, 80, 0}, {5, -20}, {-1, 0, 0},
+       &kFinalKickBanner},
+      {"the target 46 degrees off: round the ball", OPPONENT_3, {0.4f, 0, 0}, {5, 46}, uturn, &kUTurnBanner},
+      {"the robot 0.55 m away: no duel, the walk", OPPONENT_3, {0.55f, 0, 0}, {5, 20},
+       {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner},
+      {"the robot behind: no duel, round the ball", OPPONENT_3, {0.3f, 120, 0}, {5, 40}, uturn, &kUTurnBanner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    SeeAt(p, c.robot, 0, c.robotAt);
+    p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
+    p.WM().ball.lastSeenTime = 10;
+    p.targetReached = true;  // at the ball
+    const LogCapture log({10, 20});
+    p.DribleTo(c.target, 3, true);
+    EXPECT_TRUE(log.Contains(*c.banner)) << log.Text();
+    if (c.request.type >= 0) {
+      ExpectRequest(p, c.request);
+      EXPECT_FALSE(log.Contains("going to state : 11"));
+    } else {
+      // Without an agent thread the kick stops at its pre-pose.
+      EXPECT_TRUE(log.Contains("going to state : 11"));
+    }
+  }
+}
+
 TEST(DribleTo, AnObjectTargetIsItsPolarDistanceAndBearingSeenNow) {
   TestPlayer p(kTeam);
   Enter(p);
