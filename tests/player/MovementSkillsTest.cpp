@@ -501,6 +501,7 @@ TEST(DribleTo, KicksOnlyWithinTheReachAndStepsInFromTheWiderRadiusThatKeepsTheBa
 }
 
 TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
+  const Request uturn{TrajectoryType::U_TURN_RIGHT, 40, 1};
   const struct {
     const char* name;
     PolarVector2D target;
@@ -508,6 +509,8 @@ TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
     float kickDistance;
     Request request;  // type -1: the kick
     const std::string* banner;
+    VisionObject robot = INVALID_OBJECT;  // another robot seen just now
+    PolarVector3D robotAt = {};
   } cases[] = {
       {"seen and far: 30 degrees pass", {5, 30}, true, 3, {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner},
       {"seen and far: beyond 30 turns around the ball", {5, 30.5f}, true, 3,
@@ -518,11 +521,25 @@ TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
       {"not seen, within 10", {5, 10}, false, 3, {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner},
       {"seen but near: 10 degrees", {2, -11}, true, 3, {TrajectoryType::U_TURN_RIGHT, 40, 0}, &kUTurnBanner},
       {"exactly at the kick distance: a kick", {3, 0}, true, 3, {-1, 0, 0}, &kFinalKickBanner},
+      // A duel: another robot in front of the body within 0.5 m; the ball goes at once,
+      // toward a target up to 45 degrees off it, even far from the target.
+      {"duel: an opponent 0.4 m ahead, the target far and 40 degrees off", {5, 40}, true, 3, {-1, 0, 0},
+       &kFinalKickBanner, OPPONENT_3, {0.4f, 0, 0}},
+      {"duel: a team-mate 0.45 m away, 80 degrees aside", {5, -20}, true, 3, {-1, 0, 0}, &kFinalKickBanner,
+       TEAMMATE_2, {0.45f, 80, 0}},
+      {"duel, the target 46 degrees off: round the ball", {5, 46}, true, 3, uturn, &kUTurnBanner, OPPONENT_3,
+       {0.4f, 0, 0}},
+      {"a robot 0.55 m away: no duel, the walk", {5, 20}, true, 3, {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner,
+       OPPONENT_3, {0.55f, 0, 0}},
+      {"a robot behind: no duel, round the ball", {5, 40}, true, 3, uturn, &kUTurnBanner, OPPONENT_3,
+       {0.3f, 120, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestPlayer p(kTeam);
+    if (c.robot != INVALID_OBJECT) SeeAt(p, c.robot, 0, c.robotAt);
     p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
+    p.WM().ball.lastSeenTime = p.WM().currentTime;
     p.targetReached = true;  // at the ball
     const LogCapture log({10, 20});
     p.DribleTo(c.target, c.kickDistance, c.seen);
@@ -530,47 +547,6 @@ TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
     EXPECT_TRUE(log.Contains(*c.banner));
     if (c.request.type >= 0) {
       ExpectRequest(p, c.request);
-    } else {
-      // Without an agent thread the kick stops at its pre-pose.
-      EXPECT_TRUE(log.Contains("going to state : 11"));
-    }
-  }
-}
-
-TEST(DribleTo, InADuelKicksAsSoonAsTheTargetLiesWithin45DegreesNearOrFar) {
-  // Another robot in front of the body within 0.5 m while the ball is at the feet: the
-  // ball goes at once, toward a target up to 45 degrees off it, even far from the target.
-  const Request uturn{TrajectoryType::U_TURN_RIGHT, 40, 1};
-  const struct {
-    const char* name;
-    VisionObject robot;
-    PolarVector3D robotAt;
-    PolarVector2D target;
-    Request request;  // type -1: the kick
-    const std::string* banner;
-  } cases[] = {
-      {"an opponent 0.4 m ahead, the target far and 40 degrees off", OPPONENT_3, {0.4f, 0, 0}, {5, 40}, {-1, 0, 0},
-       &kFinalKickBanner},
-      {"a team-mate 0.45 m away, 80 degrees aside", TEAMMATE_2, {0.45f, 80, 0}, {5, -20}, {-1, 0, 0},
-       &kFinalKickBanner},
-      {"the target 46 degrees off: round the ball", OPPONENT_3, {0.4f, 0, 0}, {5, 46}, uturn, &kUTurnBanner},
-      {"the robot 0.55 m away: no duel, the walk", OPPONENT_3, {0.55f, 0, 0}, {5, 20},
-       {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner},
-      {"the robot behind: no duel, round the ball", OPPONENT_3, {0.3f, 120, 0}, {5, 40}, uturn, &kUTurnBanner},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestPlayer p(kTeam);
-    SeeAt(p, c.robot, 0, c.robotAt);
-    p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
-    p.WM().ball.lastSeenTime = 10;
-    p.targetReached = true;  // at the ball
-    const LogCapture log({10, 20});
-    p.DribleTo(c.target, 3, true);
-    EXPECT_TRUE(log.Contains(*c.banner)) << log.Text();
-    if (c.request.type >= 0) {
-      ExpectRequest(p, c.request);
-      EXPECT_FALSE(log.Contains("going to state : 11"));
     } else {
       // Without an agent thread the kick stops at its pre-pose.
       EXPECT_TRUE(log.Contains("going to state : 11"));
