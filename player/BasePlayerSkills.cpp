@@ -1,5 +1,7 @@
 #include "player/BasePlayer.h"
 
+#include "player/RockBackWatch.h"
+
 #include "runtime/logging/Logger.h"
 
 #include <algorithm>
@@ -165,8 +167,20 @@ void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool wait) {
     Log.log(10, std::string("action started "));
     if (wait) {
       const auto rows = static_cast<std::uint64_t>(trajectorySystem->RowCount(t));
-      result = WaitPerceptions(rows + END_MARGIN, [&] { return RequestEnded(request); });
+      RockBackWatch rockBack;
+      bool rockedBack = false;
+      result = WaitPerceptions(rows + END_MARGIN, [&] {
+        rockedBack = t == STAND_BACK && rockBack.Update(WM().Acceleration());
+        return rockedBack || RequestEnded(request);
+      });
       if (result == WaitResult::STOPPED) return;
+      if (rockedBack) {
+        // The next try starts from its own pose; the poses after this one would only
+        // delay it, played lying.
+        MessageComposer(10) << "RunTrajectoryOnce: rocked back onto the back, given up";
+        StopAction();
+        return;
+      }
       if (result == WaitResult::DONE) {
         WM().WaitForNewSense();
         Log.log(10, std::string("action finished "));

@@ -3,6 +3,7 @@
 #include "player/BasePlayer.h"
 #include "runtime/geometry/VectorTypes.h"
 
+#include <functional>
 #include <string>
 
 /// The concrete player of one process: the base player with the ball-follower
@@ -138,6 +139,9 @@ class Player : public BasePlayer {
   /// True when another robot was seen within the last 0.15 s less than `within` metres
   /// away on the ground and within `aheadDeg` degrees of straight ahead.
   bool RobotCloseAhead(float within, float aheadDeg) const;
+  /// True when `test` holds for the camera-frame sighting of another robot seen within
+  /// the last 0.15 s.
+  bool AnyRobotSeen(const std::function<bool(const PolarVector3D&)>& test) const;
 
  protected:
 #if !VENDRIK_BUILD_A
@@ -164,6 +168,13 @@ class Player : public BasePlayer {
   /// and nearer than the target `targetDistance` m away), for 2 s of holding at most; then
   /// BACK_OFF for 1 s, whatever stands ahead; else WALK.
   HoldStep HoldBeforeRobotAhead(float targetDistance);
+  /// True when the ball, seen within the last 0.15 s at `ball` less than 1.2 m away, has
+  /// another robot (seen within 0.15 s) less than 0.4 m from it on the ground and nearer to
+  /// it than this robot by more than 0.1 m.
+  bool BallTakenByOther(const PolarVector3D& ball) const;
+  /// DribleTo's yield: while BallTakenByOther, stops the motion ("YIELD" at level 20) and
+  /// answers true, for 3 s of yielding at most; then false until it is broken off.
+  bool YieldTheBall(const PolarVector3D& ball);
 #endif
   /// Beams to the home position of the current formation, if it has one.
   void BeamHome();
@@ -226,6 +237,8 @@ class Player : public BasePlayer {
   float holdStarted_ = 0;      // server time the hold before a robot ahead began
   float lastHold_ = -1;        // server time of the last hold; -1 for none
   float backOffUntil_ = -1;    // server time until which a hold that timed out steps back
+  float yieldStarted_ = 0;     // server time the yield of the ball began
+  float lastYield_ = -1;       // server time of the last yield; -1 for none
 #endif
 
   // The ball as the crossing prediction last saw it, camera frame {metres, degrees}, and

@@ -38,6 +38,19 @@ constexpr float DUEL_M = 0.5f;
 constexpr float DUEL_AHEAD_DEG = 90;
 constexpr float DUEL_TOLERANCE_DEG = 45;
 
+// Another robot this near the ball (m, on the ground, from its last limb seen within the
+// last 0.15 s) has it...
+constexpr float HAS_BALL_M = 0.4f;
+// ... when it is nearer to the ball than this robot by more than this margin (m), so that
+// two robots about as near do not both stand back.
+constexpr float NEARER_BY_M = 0.1f;
+// Only a robot this near the ball (m) stands back for it: further off it still walks up.
+constexpr float YIELD_WITHIN_M = 1.2f;
+// A robot that keeps the ball (or lies beside it) this long (s) is taken on after all.
+constexpr float YIELD_TIMEOUT_S = 3;
+// Yields further apart than this (s) are not one: the deciding loop calls every cycle.
+constexpr float YIELD_GAP_S = 0.1f;
+
 // The ball's distance on the ground. The camera's polar leans with the torso: walking in,
 // it read up to 0.05 m long against the server's own positions, and the robot kicked the
 // ball from under its feet. The fix's field positions take the lean out, so they count
@@ -56,6 +69,9 @@ float BallGroundDistance(const WorldModel& wm, const PolarVector3D& ball) {
 void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen) {
   // The ball first, whatever is known of the target.
   const PolarVector3D ball = WM().LocalPolar(BALL);
+  // Two robots at the ball threw one of them or both in half the falls of a match; the one
+  // further from it stands back while the other plays it.
+  if (YieldTheBall(ball)) return;
   if (!MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO)) return;
   MessageComposer(20) << "acquired";
 
@@ -99,4 +115,28 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
   const int kick = ball.theta > 0 ? TrajectoryType::KICK_LEFT : TrajectoryType::KICK_RIGHT;
   RunTrajectoryOnce(static_cast<TBActionType>(kick), 100, true);
   MessageComposer(20) << "==================================> FINAL KICK" << (duel ? " (duel)" : "");
+}
+
+bool Player::BallTakenByOther(const PolarVector3D& ball) const {
+  if (WM().CurrentTime() - WM().LastSeenTime(BALL) > FRESH_S) return false;
+  const Vector3D b(ball);
+  const float mine = std::hypot(b.x, b.y);
+  if (!(mine < YIELD_WITHIN_M)) return false;
+  return AnyRobotSeen([&](const PolarVector3D& polar) {
+    const Vector3D r(polar);
+    const float theirs = std::hypot(r.x - b.x, r.y - b.y);
+    return theirs < HAS_BALL_M && theirs + NEARER_BY_M < mine;
+  });
+}
+
+bool Player::YieldTheBall(const PolarVector3D& ball) {
+  if (!BallTakenByOther(ball)) return false;
+  const float now = WM().CurrentTime();
+  // A time before the last yield is a session's before the server restarted.
+  if (lastYield_ < 0 || now - lastYield_ > YIELD_GAP_S || now < lastYield_) yieldStarted_ = now;
+  lastYield_ = now;
+  if (now - yieldStarted_ >= YIELD_TIMEOUT_S) return false;
+  StopAction();
+  MessageComposer(20) << "==================================> YIELD";
+  return true;
 }

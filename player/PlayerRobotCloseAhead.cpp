@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -10,15 +11,20 @@ constexpr float SEEN_S = 0.15f;
 
 }  // namespace
 
-bool Player::RobotCloseAhead(float within, float aheadDeg) const {
+bool Player::AnyRobotSeen(const std::function<bool(const PolarVector3D&)>& test) const {
   const WorldModel& wm = WM();
   for (int o = TEAMMATE_1; o <= OPPONENT_11; ++o) {
     const auto object = static_cast<VisionObject>(o);
     if (o == wm.myId || wm.CurrentTime() - wm.LastSeenTime(object) > SEEN_S) continue;
-    // The sighting is the last limb the server listed, mostly a foot below the camera:
-    // its distance on the ground is what meets.
-    const PolarVector3D polar = wm.LocalPolar(object);
-    if (polar.Length2D() < within && std::fabs(polar.theta) < aheadDeg) return true;
+    if (test(wm.LocalPolar(object))) return true;
   }
   return false;
+}
+
+bool Player::RobotCloseAhead(float within, float aheadDeg) const {
+  // The sighting is the last limb the server listed, mostly a foot below the camera:
+  // its distance on the ground is what meets.
+  return AnyRobotSeen([&](const PolarVector3D& polar) {
+    return polar.Length2D() < within && std::fabs(polar.theta) < aheadDeg;
+  });
 }

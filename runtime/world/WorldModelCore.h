@@ -182,6 +182,8 @@ class WorldModelCore {
   float JointAngle(int joint, Body::JointAxis axis = Body::FIRST_AXIS) const;
   float JointRate(int joint, Body::JointAxis axis) const;
   Vector3D GyroRate() const;
+  /// The torso's accelerometer (m/s^2): about (0, 0, 9.81) standing upright.
+  Vector3D Acceleration() const;
   Vector3D FootForce(Body::AgentFoot foot) const;
   /// The whole body at once, to save it as a posture.
   AgentBody BodyNow() const;

@@ -38,6 +38,8 @@ float WorldModelCore::JointRate(int joint, Body::JointAxis axis) const {
 
 Vector3D WorldModelCore::GyroRate() const { return body.gyroRate; }
 
+Vector3D WorldModelCore::Acceleration() const { return body.acceleration; }
+
 Vector3D WorldModelCore::FootForce(Body::AgentFoot foot) const {
   return foot == Body::LEFT_FOOT ? body.leftFootForce : body.rightFootForce;
 }

@@ -407,6 +407,38 @@ TEST(GetUpIfNeeded, ARobotStillLyingAfterAGetUpTriesAgainUpToThreeTimes) {
   }
 }
 
+TEST(GetUpIfNeeded, AGetUpFromTheBackThatRocksBackIsGivenUpAndTriedAgainAtOnce) {
+  // The first StandBack sits the body up and leans it forward, then it lies on its back
+  // again; the second stands it up. Declared before the rig, whose threads use them.
+  std::atomic<int> tries{0};
+  std::atomic<std::uint64_t> leanedAt{0};
+  Rig rig;
+  rig.plant.SetRule([&](JointPlant::State& s) {
+    const std::uint64_t at = leanedAt.load();
+    if (tries == 0 || (tries == 1 && s.cycle >= at + 10)) {
+      s.acc = {0, 9.5, 0.5};  // on the back
+    } else if (tries == 1) {
+      s.acc = {0, -7.5, 6.3};  // sat up, leaning 40 degrees forward of upright
+    } else {
+      s.acc = {0, 0, 9.81};
+    }
+  });
+  rig.Start();
+  rig.player->SetOnPlay([&](const std::string& entry) {
+    if (entry != std::to_string(STAND_BACK) + "@15") return;
+    leanedAt = rig.plant.Cycles();
+    ++tries;
+  });
+  LogCapture log({10});
+  const std::uint64_t seen = rig.plant.Cycles() + 2;
+  while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
+  MustReturn([&] { rig.player->GetUpIfNeeded(); });
+  rig.player->SetOnPlay(nullptr);
+  // Without the watch the first try plays on and takes Zero and Idle lying.
+  EXPECT_EQ((Played{"13@10", "8@15", "13@10", "8@15", "10@10", "11@10"}), rig.player->TakePlayed());
+  EXPECT_TRUE(log.Contains("RunTrajectoryOnce: rocked back onto the back, given up"));
+}
+
 TEST(GetUpIfNeeded, BringsTheHeadToTheMiddleAndStopsItBeforeGettingUp) {
   // The head sweep's last speed holds while the skill blocks: the head may lie at its stop.
   for (const double pan : {120.0, -120.0, 3.0}) {

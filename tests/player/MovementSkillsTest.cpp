@@ -554,6 +554,65 @@ TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
   }
 }
 
+TEST(DribleTo, StandsBackFromABallAnotherRobotHasAndTakesItOnAfterThreeSeconds) {
+  const std::string yieldBanner = kBar + "> YIELD";
+  // The ball 0.8 m straight ahead on the ground; the other robot's sighting on the ground
+  // (the camera 0.5 m up), at a distance and bearing from the camera.
+  const auto onGround = [](float x, float y) { return PolarVector3D(Vector3D(x, y, -0.5f)); };
+  const struct {
+    const char* name;
+    float ballAhead;     // m, on the ground
+    double ballSeenAgoS;
+    VisionObject robot;
+    double robotSeenAgoS;
+    PolarVector3D robotAt;
+    bool yields;
+  } cases[] = {
+      {"an opponent 0.2 m beyond the ball", 0.8f, 0, OPPONENT_3, 0, onGround(1.0f, 0), true},
+      {"a team-mate 0.3 m beside it", 0.8f, 0, TEAMMATE_2, 0.1, onGround(0.8f, 0.3f), true},
+      {"0.45 m from the ball: it has not got it", 0.8f, 0, OPPONENT_3, 0, onGround(1.25f, 0), false},
+      {"as near to it as this robot: both play it", 0.35f, 0, OPPONENT_3, 0, onGround(0.65f, 0.1f), false},
+      {"this robot 1.3 m from the ball: it walks up", 1.3f, 0, OPPONENT_3, 0, onGround(1.5f, 0), false},
+      {"the other robot seen 0.2 s ago", 0.8f, 0, OPPONENT_3, 0.2, onGround(1.0f, 0), false},
+      {"the ball seen 0.2 s ago", 0.8f, 0.2, OPPONENT_3, 0, onGround(1.0f, 0), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    SeeAt(p, c.robot, c.robotSeenAgoS, c.robotAt);
+    SeeAt(p, BALL, c.ballSeenAgoS, onGround(c.ballAhead, 0));
+    const LogCapture log({20});
+    p.DribleTo(PolarVector2D(5, 0), 3, true);
+    EXPECT_EQ(c.yields, log.Contains(yieldBanner));
+    if (c.yields) {
+      ExpectRequest(p, kNoRequest);
+    } else {
+      EXPECT_TRUE(log.Contains(kWalkBanner));
+    }
+  }
+
+  // A robot that stays at the ball is stood back from for 3 s, then taken on while it stays;
+  // once it is gone for a moment, a new yield begins.
+  TestPlayer p(kTeam);
+  const auto decide = [&p, &onGround](double t, bool otherThere) {
+    EXPECT_TRUE(p.Feed("(time (now " + std::to_string(t) + "))"));
+    p.WM().ball.localPolar = onGround(0.8f, 0);
+    p.WM().ball.lastSeenTime = static_cast<float>(t);
+    BaseObject& o = *p.WM().objects[OPPONENT_3];
+    o.localPolar = onGround(1.0f, 0);
+    o.lastSeenTime = otherThere ? static_cast<float>(t) : 0;
+    const LogCapture log({20});
+    p.DribleTo(PolarVector2D(5, 0), 3, true);
+    p.TakePending();
+    return log.Contains(kBar + "> YIELD");
+  };
+  double t = 10;
+  for (; t < 12.99; t += 0.02) EXPECT_TRUE(decide(t, true)) << t;
+  for (; t < 14; t += 0.02) EXPECT_FALSE(decide(t, true)) << t;
+  for (; t < 14.13; t += 0.02) EXPECT_FALSE(decide(t, false)) << t;
+  EXPECT_TRUE(decide(t, true));
+}
+
 TEST(DribleTo, AnObjectTargetIsItsPolarDistanceAndBearingSeenNow) {
   TestPlayer p(kTeam);
   Enter(p);
