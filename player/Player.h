@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/BasePlayer.h"
+#include "player/CallRun.h"
 #include "runtime/geometry/VectorTypes.h"
 
 #include <functional>
@@ -234,11 +235,9 @@ class Player : public BasePlayer {
   // The movement skills' memory, one player per process; deciding thread only.
   bool targetReached = false;  // the last MoveTo found its target within reach, whatever it was
   bool turning = false;        // a turn on the spot of MoveTo (walking or final) is under way
-  float holdStarted_ = 0;      // server time the hold before a robot ahead began
-  float lastHold_ = -1;        // server time of the last hold; -1 for none
+  CallRun hold_;               // the hold before a robot ahead
   float backOffUntil_ = -1;    // server time until which a hold that timed out steps back
-  float yieldStarted_ = 0;     // server time the yield of the ball began
-  float lastYield_ = -1;       // server time of the last yield; -1 for none
+  CallRun yield_;              // the yield of the ball
 #endif
 
   // The ball as the crossing prediction last saw it, camera frame {metres, degrees}, and

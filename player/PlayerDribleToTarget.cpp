@@ -48,8 +48,6 @@ constexpr float NEARER_BY_M = 0.1f;
 constexpr float YIELD_WITHIN_M = 1.2f;
 // A robot that keeps the ball (or lies beside it) this long (s) is taken on after all.
 constexpr float YIELD_TIMEOUT_S = 3;
-// Yields further apart than this (s) are not one: the deciding loop calls every cycle.
-constexpr float YIELD_GAP_S = 0.1f;
 
 // The ball's distance on the ground. The camera's polar leans with the torso: walking in,
 // it read up to 0.05 m long against the server's own positions, and the robot kicked the
@@ -131,11 +129,7 @@ bool Player::BallTakenByOther(const PolarVector3D& ball) const {
 
 bool Player::YieldTheBall(const PolarVector3D& ball) {
   if (!BallTakenByOther(ball)) return false;
-  const float now = WM().CurrentTime();
-  // A time before the last yield is a session's before the server restarted.
-  if (lastYield_ < 0 || now - lastYield_ > YIELD_GAP_S || now < lastYield_) yieldStarted_ = now;
-  lastYield_ = now;
-  if (now - yieldStarted_ >= YIELD_TIMEOUT_S) return false;
+  if (yield_.Extend(WM().CurrentTime()) >= YIELD_TIMEOUT_S) return false;
   StopAction();
   MessageComposer(20) << "==================================> YIELD";
   return true;

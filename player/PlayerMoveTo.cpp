@@ -28,8 +28,6 @@ constexpr float HOLD_AHEAD_DEG = 40;
 constexpr float HOLD_TIMEOUT_S = 2;
 constexpr float BACK_OFF_S = 1;
 constexpr double BACK_OFF_GAIN = 35;
-// Holds further apart than this (s) are not one hold: the deciding loop calls every cycle.
-constexpr float HOLD_GAP_S = 0.1f;
 
 bool IsKnown(const PolarVector3D& target) {
   return std::isfinite(target.distance) && std::isfinite(target.theta) && std::isfinite(target.phi);
@@ -120,14 +118,12 @@ Player::HoldStep Player::HoldBeforeRobotAhead(float targetDistance) {
   // A time ahead by more than the back-off is a session's before the server restarted.
   if (now < backOffUntil_ && backOffUntil_ - now <= BACK_OFF_S) return HoldStep::BACK_OFF;
   if (!RobotCloseAhead(std::min(HOLD_M, targetDistance), HOLD_AHEAD_DEG)) return HoldStep::WALK;
-  if (lastHold_ < 0 || now - lastHold_ > HOLD_GAP_S || now < lastHold_) holdStarted_ = now;
-  if (now - holdStarted_ >= HOLD_TIMEOUT_S) {
+  if (hold_.Extend(now) >= HOLD_TIMEOUT_S) {
     backOffUntil_ = now + BACK_OFF_S;
-    lastHold_ = -1;
+    hold_.End();
     MessageComposer(20) << "hold timed out";
     return HoldStep::BACK_OFF;
   }
-  lastHold_ = now;
   return HoldStep::HOLD;
 }
 
