@@ -47,6 +47,11 @@ COST = re.compile(r"\(say `1([^)]*)\)")
 FALLEN_Z, UP_Z = 0.3, 0.45
 # A player counts as upright in a view with its head above this (as the lone-player runs).
 UPRIGHT_Z = 0.35
+# How long (s) a relay thread may wait for the interpreter while another thread parses. At
+# Python's default of 5 ms the relays themselves made the players late in real time: 0.81
+# falls a field player a minute and 16 of 28 field players upright in 90 % of PlayOn in 7
+# matches, against 0.57 and 48 of 56 in 14 at this value (sync mode: 0.45).
+RELAY_SWITCH_S = 0.0002
 
 
 def read_frame(sock):
@@ -59,6 +64,7 @@ class Relay:
     """One player's link to the server, passed through and watched."""
 
     def __init__(self, server_port, team):
+        sys.setswitchinterval(RELAY_SWITCH_S)
         self.team, self.server_port = team, server_port
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
