@@ -48,6 +48,8 @@ class KnockRelay(team_match.Relay):
     `take_over` gives them from the latest angles and accelerometer, until it gives None and
     the relay hands the joints back. Only a relay made `knockable` reads those."""
 
+    OWN_PROCESS = False
+
     def __init__(self, server_port, team):
         self.knockable = False
         self.take_over = None     # (angles, acc) -> command text, or None to hand back

@@ -5,9 +5,10 @@
         [--sync] [--players 3] [--playon 180] [--agent-port 3500] [--monitor-port 3600]
 
 Each player runs in its own copy of run/ (options.cfg's sync-mode set to match the
-server) and talks to the server through a small relay of this script's, which sees every
-frame both ways: the perceptions with the server's own positions of the head and the
-ball ("mypos", "ballpos"), and the player's commands with its cost messages. The players
+server) and talks to the server through a small relay of this script's, in a process of
+its own, which sees every frame both ways: the perceptions with the server's own positions
+of the head and the ball ("mypos", "ballpos"), and the player's commands with its cost
+messages. The players
 are started one at a time, each once its first perception has been answered; then a
 trainer kicks off and the match runs until the given seconds of PlayOn have passed.
 
@@ -15,14 +16,17 @@ Figures per team: the share of PlayOn cycles in which exactly one player said it
 (the ball follower), goals, kicks (the ball carried 1 m or more within 1 s), falls
 (the head below 0.3 m), get-ups (the head back above 0.45 m after a fall), the
 goalie's dives (its falls) and each player's share of PlayOn views with the head above
-0.35 m. A server that sends nothing for 10 s is reported as
-a stall, with what each relay saw last. Without an installed server (SIM_PREFIX unset or
+0.35 m. Per player, the share of PlayOn perceptions that the next one reached the relay
+before the player had answered (in real time a cycle its joints kept the speeds of the one
+before). A server that sends nothing for 10 s is reported as a stall, with what each relay
+saw last. Without an installed server (SIM_PREFIX unset or
 without bin/rcssserver3d) it says "skipped" and exits 0.
 """
 
 import argparse
 import json
 import math
+import multiprocessing
 import os
 import re
 import shutil
@@ -52,6 +56,8 @@ UPRIGHT_Z = 0.35
 # falls a field player a minute and 16 of 28 field players upright in 90 % of PlayOn in 7
 # matches, against 0.57 and 48 of 56 in 14 at this value (sync mode: 0.45).
 RELAY_SWITCH_S = 0.0002
+# The note kinds a relay's link hands over: a perception, a reply, the link closed.
+PERCEPTION, REPLY, CLOSED = b"P", b"R", b"C"
 
 
 def read_frame(sock):
@@ -60,19 +66,93 @@ def read_frame(sock):
     return head + simdriver.recv_exact(sock, n)
 
 
+def pass_frames(listener, server_port, note, outgoing):
+    """One player's link to the server: accepts the player on `listener`, opens the server
+    link and passes frames both ways until either side closes. Each frame is noted with
+    `note(kind, text)` after it was passed on; `outgoing(frame, text)` gives the frame sent
+    for one of the player's."""
+    agent, _ = listener.accept()
+    agent.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    # The server link opens only with the player's first frame (its scene) in hand, which
+    # goes out at once: a sync-mode server builds the robot from its scene only within a
+    # few cycles of the connection, and otherwise waits for it for ever.
+    try:
+        first = read_frame(agent)
+        server = socket.create_connection(("127.0.0.1", server_port))
+        server.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        server.sendall(first)
+    except (OSError, ConnectionError):
+        agent.close()
+        note(CLOSED, "")
+        return
+    note(REPLY, first[4:].decode(errors="replace"))
+
+    def down():
+        try:
+            while True:
+                frame = read_frame(server)
+                agent.sendall(frame)
+                note(PERCEPTION, frame[4:].decode(errors="replace"))
+        except (OSError, ConnectionError):
+            pass
+
+    def up():
+        try:
+            while True:
+                frame = read_frame(agent)
+                text = frame[4:].decode(errors="replace")
+                server.sendall(outgoing(frame, text))
+                note(REPLY, text)
+        except (OSError, ConnectionError):
+            pass
+    links = [threading.Thread(target=down, daemon=True), threading.Thread(target=up, daemon=True)]
+    for link in links:
+        link.start()
+    # Either side closing ends the link: the other direction is woken by its socket's end.
+    while all(link.is_alive() for link in links):
+        links[0].join(0.2)
+    for sock in (server, agent):
+        try:
+            sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+    note(CLOSED, "")
+
+
+def relay_process(server_port, pipe):
+    """A relay's link in a process of its own, so that no other relay's parsing holds up its
+    frames: it sends its listening port, then every note, down `pipe`."""
+    sys.setswitchinterval(RELAY_SWITCH_S)
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    pipe.send_bytes(str(listener.getsockname()[1]).encode())
+    guard = threading.Lock()   # the two directions share the pipe
+
+    def note(kind, text):
+        with guard:
+            pipe.send_bytes(kind + text.encode())
+    pass_frames(listener, server_port, note, lambda frame, text: frame)
+    pipe.close()
+
+
 class Relay:
-    """One player's link to the server, passed through and watched."""
+    """One player's link to the server, passed through and watched. Its link runs in a
+    process of its own: in one Python process the relays waited for each other, and in real
+    time about one answer in eleven reached the server a cycle late though the players
+    answered within 1 ms. A relay that rewrites the player's frames (`OWN_PROCESS` False)
+    runs its link in threads of this process."""
+
+    OWN_PROCESS = True
 
     def __init__(self, server_port, team):
         sys.setswitchinterval(RELAY_SWITCH_S)
         self.team, self.server_port = team, server_port
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        self.port = self.listener.getsockname()[1]
         self.lock = threading.Lock()
         self.perceptions = self.replies = self.syns = 0
         self.unanswered = 0          # perceptions since the last reply with (syn)
+        self.late = 0                # perceptions that came before the last one was answered
+        self._answered = True        # the latest perception has had a reply
         self.now = None              # server time of the latest perception
         self.unum = None
         self.side = None
@@ -86,46 +166,37 @@ class Relay:
         self.balls = []              # (time, x, y, z)
         self.modes = {}              # server time -> (pm, game time, score)
         self.closed = False
-        threading.Thread(target=self._accept, daemon=True).start()
+        if self.OWN_PROCESS:
+            context = multiprocessing.get_context("spawn")
+            notes, pipe = context.Pipe(duplex=False)
+            self.process = context.Process(target=relay_process, args=(server_port, pipe),
+                                           daemon=True)
+            self.process.start()
+            pipe.close()
+            self.port = int(notes.recv_bytes().decode())
+            threading.Thread(target=self._read_notes, args=(notes,), daemon=True).start()
+        else:
+            listener = socket.socket()
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(1)
+            self.port = listener.getsockname()[1]
+            threading.Thread(target=pass_frames, daemon=True,
+                             args=(listener, server_port, self._note, self._outgoing)).start()
 
-    def _accept(self):
-        agent, _ = self.listener.accept()
-        agent.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.agent = agent
-        # The server link opens only with the player's first frame (its scene) in hand,
-        # which goes out at once: a sync-mode server builds the robot from its scene
-        # only within a few cycles of the connection, and otherwise waits for it for ever.
-        try:
-            first = read_frame(agent)
-            server = socket.create_connection(("127.0.0.1", self.server_port))
-            server.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            server.sendall(first)
-        except (OSError, ConnectionError):
-            self.closed = True
-            agent.close()
-            return
-        self.server = server
-        self._reply(first[4:].decode(errors="replace"))
-        threading.Thread(target=self._down, daemon=True).start()
-        threading.Thread(target=self._up, daemon=True).start()
-
-    def _down(self):
+    def _read_notes(self, notes):
         try:
             while True:
-                frame = read_frame(self.server)
-                self.agent.sendall(frame)
-                self._perception(frame[4:].decode(errors="replace"))
-        except (OSError, ConnectionError):
+                raw = notes.recv_bytes()
+                self._note(raw[:1], raw[1:].decode(errors="replace"))
+        except (EOFError, OSError):
             self.closed = True
 
-    def _up(self):
-        try:
-            while True:
-                frame = read_frame(self.agent)
-                text = frame[4:].decode(errors="replace")
-                self.server.sendall(self._outgoing(frame, text))
-                self._reply(text)
-        except (OSError, ConnectionError):
+    def _note(self, kind, text):
+        if kind == PERCEPTION:
+            self._perception(text)
+        elif kind == REPLY:
+            self._reply(text)
+        else:
             self.closed = True
 
     def _outgoing(self, frame, text):
@@ -137,6 +208,9 @@ class Relay:
         with self.lock:
             self.perceptions += 1
             self.unanswered += 1
+            if not self._answered and self.pm == "PlayOn":
+                self.late += 1
+            self._answered = False
             m = TIME.search(text)
             if m:
                 self.now = round(float(m.group(1)), 2)
@@ -163,6 +237,7 @@ class Relay:
     def _reply(self, text):
         with self.lock:
             self.replies += 1
+            self._answered = True
             if "(syn)" in text:
                 self.syns += 1
                 self.unanswered = 0
@@ -191,9 +266,12 @@ def join_players(args, work, teams, relays, procs, server, relay_type=Relay, ann
     """Starts a player for each team name in `teams`, each behind its own relay (appended to
     `relays`) and once the one before has joined: its first perception answered and its
     uniform number assigned. False, with a stall report, if one did not join in 30 s."""
+    # All relays first: a relay's process takes a moment to start, and a sync-mode server
+    # runs on meanwhile as fast as the players already joined answer.
+    first = len(relays)
+    relays.extend(relay_type(args.agent_port, team) for team in teams)
     for index, team in enumerate(teams):
-        relay = relay_type(args.agent_port, team)
-        relays.append(relay)
+        relay = relays[first + index]
         procs.append(start_player(args, work, index, team, relay, args.sync))
         if not wait_for(lambda: relay.unum is not None and relay.replies > 1, 30):
             report_stall(relays, f"while player {index + 1} joined", server)
@@ -433,6 +511,11 @@ def main():
                                               sorted(f["speakers"].items()))
                   + "; upright " + ", ".join(f"{u}: {100 * v:.1f}%" for u, v in
                                              sorted(f["upright"].items())))
+        # In sync mode the server waits for every answer; in real time a late one is a
+        # cycle the robot's joints kept the speeds of the one before.
+        print("answered after the next perception, per cent of PlayOn perceptions: "
+              + ", ".join(f"{r.team} {r.unum} {100 * r.late / max(1, len(playon_times(r))):.1f}"
+                          for r in relays))
         if args.keep:
             records = [{"team": r.team, "unum": r.unum, "said": sorted(r.said),
                         "heads": r.heads, "modes": sorted((t, m[0]) for t, m in r.modes.items())}
