@@ -16,9 +16,9 @@ Figures per team: the share of PlayOn cycles in which exactly one player said it
 (the ball follower), goals, kicks (the ball carried 1 m or more within 1 s), falls
 (the head below 0.3 m), get-ups (the head back above 0.45 m after a fall), the
 goalie's dives (its falls) and each player's share of PlayOn views with the head above
-0.35 m. Per player, the share of PlayOn perceptions that the next one reached the relay
-before the player had answered (in real time a cycle its joints kept the speeds of the one
-before). A server that sends nothing for 10 s is reported as a stall, with what each relay
+0.35 m. Per player, the share of PlayOn perceptions that had no answer before the next one
+reached the relay: answered late, or (in real time, where a player with nothing to send
+sends nothing) not at all, or followed by the next within a few milliseconds. A server that sends nothing for 10 s is reported as a stall, with what each relay
 saw last. Without an installed server (SIM_PREFIX unset or
 without bin/rcssserver3d) it says "skipped" and exits 0.
 """
@@ -69,8 +69,8 @@ def read_frame(sock):
 def pass_frames(listener, server_port, note, outgoing):
     """One player's link to the server: accepts the player on `listener`, opens the server
     link and passes frames both ways until either side closes. Each frame is noted with
-    `note(kind, text)` after it was passed on; `outgoing(frame, text)` gives the frame sent
-    for one of the player's."""
+    `note(kind, text)`, a perception before it is passed on and a reply after;
+    `outgoing(frame, text)` gives the frame sent for one of the player's."""
     agent, _ = listener.accept()
     agent.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     # The server link opens only with the player's first frame (its scene) in hand, which
@@ -91,8 +91,9 @@ def pass_frames(listener, server_port, note, outgoing):
         try:
             while True:
                 frame = read_frame(server)
-                agent.sendall(frame)
+                # Noted before it is passed on: the answer may be back before the next line.
                 note(PERCEPTION, frame[4:].decode(errors="replace"))
+                agent.sendall(frame)
         except (OSError, ConnectionError):
             pass
 
@@ -123,6 +124,14 @@ def relay_process(server_port, pipe):
     """A relay's link in a process of its own, so that no other relay's parsing holds up its
     frames: it sends its listening port, then every note, down `pipe`."""
     sys.setswitchinterval(RELAY_SWITCH_S)
+    parent = os.getppid()
+
+    def end_when_orphaned():
+        # A match script that was killed leaves no relay waiting for its player for ever.
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+    threading.Thread(target=end_when_orphaned, daemon=True).start()
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(1)
@@ -151,7 +160,7 @@ class Relay:
         self.lock = threading.Lock()
         self.perceptions = self.replies = self.syns = 0
         self.unanswered = 0          # perceptions since the last reply with (syn)
-        self.late = 0                # perceptions that came before the last one was answered
+        self.late = 0                # PlayOn perceptions that came before the last one was answered
         self._answered = True        # the latest perception has had a reply
         self.now = None              # server time of the latest perception
         self.unum = None
@@ -513,7 +522,7 @@ def main():
                                              sorted(f["upright"].items())))
         # In sync mode the server waits for every answer; in real time a late one is a
         # cycle the robot's joints kept the speeds of the one before.
-        print("answered after the next perception, per cent of PlayOn perceptions: "
+        print("no answer before the next perception, per cent of PlayOn perceptions: "
               + ", ".join(f"{r.team} {r.unum} {100 * r.late / max(1, len(playon_times(r))):.1f}"
                           for r in relays))
         if args.keep:
