@@ -8,19 +8,20 @@ Each player runs in its own copy of run/ (options.cfg's sync-mode set to match t
 server) and talks to the server through a small relay of this script's, in a process of
 its own, which sees every frame both ways: the perceptions with the server's own positions
 of the head and the ball ("mypos", "ballpos"), and the player's commands with its cost
-messages. The players
-are started one at a time, each once its first perception has been answered; then a
-trainer kicks off and the match runs until the given seconds of PlayOn have passed.
+messages. The players are started one at a time, each once its first perception has been
+answered; then a trainer kicks off and the match runs until the given seconds of PlayOn
+have passed.
 
 Figures per team: the share of PlayOn cycles in which exactly one player said its cost
 (the ball follower), goals, kicks (the ball carried 1 m or more within 1 s), falls
 (the head below 0.3 m), get-ups (the head back above 0.45 m after a fall), the
 goalie's dives (its falls) and each player's share of PlayOn views with the head above
 0.35 m. Per player, the share of PlayOn perceptions that had no answer before the next one
-reached the relay: answered late, or (in real time, where a player with nothing to send
-sends nothing) not at all, or followed by the next within a few milliseconds. A server that sends nothing for 10 s is reported as a stall, with what each relay
-saw last. Without an installed server (SIM_PREFIX unset or
-without bin/rcssserver3d) it says "skipped" and exits 0.
+reached the relay: answered late, not at all (in real time a player with nothing to send
+sends nothing), or followed by the next within a few milliseconds. A server that sends
+nothing for 10 s is reported as a stall, with what each relay saw last. Without an
+installed server (SIM_PREFIX unset or without bin/rcssserver3d) it says "skipped" and
+exits 0.
 """
 
 import argparse
@@ -160,7 +161,7 @@ class Relay:
         self.lock = threading.Lock()
         self.perceptions = self.replies = self.syns = 0
         self.unanswered = 0          # perceptions since the last reply with (syn)
-        self.late = 0                # PlayOn perceptions that came before the last one was answered
+        self.late = 0                # PlayOn perceptions that found the last one unanswered
         self._answered = True        # the latest perception has had a reply
         self.now = None              # server time of the latest perception
         self.unum = None
