@@ -223,6 +223,17 @@ class Server:
     def __init__(self, prefix, agent_port, monitor_port, rundir, script, sync=True,
                  beam_noise=False):
         self.agent_port, self.monitor_port = agent_port, monitor_port
+        # The readiness probe below cannot tell a server left on these ports (by a script
+        # that was killed) from this one, and the run would play on the old one.
+        for port in (agent_port, monitor_port):
+            probe = socket.socket()
+            probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                probe.bind(("127.0.0.1", port))
+            except OSError:
+                raise RuntimeError(f"port {port} is taken: another server still runs there")
+            finally:
+                probe.close()
         os.makedirs(rundir, exist_ok=True)
         self.pidfile = os.path.join(rundir, "server.pid")
         self.log = open(os.path.join(rundir, "server.log"), "w")
