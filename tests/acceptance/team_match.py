@@ -67,6 +67,14 @@ def read_frame(sock):
     return head + simdriver.recv_exact(sock, n)
 
 
+def listening_socket():
+    """A socket listening on a free loopback port, and the port."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    return listener, listener.getsockname()[1]
+
+
 def pass_frames(listener, server_port, note, outgoing):
     """One player's link to the server: accepts the player on `listener`, opens the server
     link and passes frames both ways until either side closes. Each frame is noted with
@@ -88,6 +96,14 @@ def pass_frames(listener, server_port, note, outgoing):
         return
     note(REPLY, first[4:].decode(errors="replace"))
 
+    def end_link():
+        # Either side closing ends the link: the other direction wakes with its socket's end.
+        for sock in (server, agent):
+            try:
+                sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
     def down():
         try:
             while True:
@@ -96,7 +112,7 @@ def pass_frames(listener, server_port, note, outgoing):
                 note(PERCEPTION, frame[4:].decode(errors="replace"))
                 agent.sendall(frame)
         except (OSError, ConnectionError):
-            pass
+            end_link()
 
     def up():
         try:
@@ -106,18 +122,12 @@ def pass_frames(listener, server_port, note, outgoing):
                 server.sendall(outgoing(frame, text))
                 note(REPLY, text)
         except (OSError, ConnectionError):
-            pass
+            end_link()
     links = [threading.Thread(target=down, daemon=True), threading.Thread(target=up, daemon=True)]
     for link in links:
         link.start()
-    # Either side closing ends the link: the other direction is woken by its socket's end.
-    while all(link.is_alive() for link in links):
-        links[0].join(0.2)
-    for sock in (server, agent):
-        try:
-            sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
+    for link in links:
+        link.join()
     note(CLOSED, "")
 
 
@@ -133,10 +143,8 @@ def relay_process(server_port, pipe):
             time.sleep(0.5)
         os._exit(0)
     threading.Thread(target=end_when_orphaned, daemon=True).start()
-    listener = socket.socket()
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(1)
-    pipe.send_bytes(str(listener.getsockname()[1]).encode())
+    listener, port = listening_socket()
+    pipe.send_bytes(str(port).encode())
     guard = threading.Lock()   # the two directions share the pipe
 
     def note(kind, text):
@@ -161,7 +169,7 @@ class Relay:
         self.lock = threading.Lock()
         self.perceptions = self.replies = self.syns = 0
         self.unanswered = 0          # perceptions since the last reply with (syn)
-        self.late = 0                # PlayOn perceptions that found the last one unanswered
+        self.no_answer = 0           # PlayOn perceptions that found the last one unanswered
         self._answered = True        # the latest perception has had a reply
         self.now = None              # server time of the latest perception
         self.unum = None
@@ -186,10 +194,7 @@ class Relay:
             self.port = int(notes.recv_bytes().decode())
             threading.Thread(target=self._read_notes, args=(notes,), daemon=True).start()
         else:
-            listener = socket.socket()
-            listener.bind(("127.0.0.1", 0))
-            listener.listen(1)
-            self.port = listener.getsockname()[1]
+            listener, self.port = listening_socket()
             threading.Thread(target=pass_frames, daemon=True,
                              args=(listener, server_port, self._note, self._outgoing)).start()
 
@@ -219,7 +224,7 @@ class Relay:
             self.perceptions += 1
             self.unanswered += 1
             if not self._answered and self.pm == "PlayOn":
-                self.late += 1
+                self.no_answer += 1
             self._answered = False
             m = TIME.search(text)
             if m:
@@ -524,7 +529,7 @@ def main():
         # In sync mode the server waits for every answer; in real time a late one is a
         # cycle the robot's joints kept the speeds of the one before.
         print("no answer before the next perception, per cent of PlayOn perceptions: "
-              + ", ".join(f"{r.team} {r.unum} {100 * r.late / max(1, len(playon_times(r))):.1f}"
+              + ", ".join(f"{r.team} {r.unum} {100 * r.no_answer / max(1, len(playon_times(r))):.1f}"
                           for r in relays))
         if args.keep:
             records = [{"team": r.team, "unum": r.unum, "said": sorted(r.said),
