@@ -142,6 +142,8 @@ class BasePlayer : public BaseAgent {
   /// Waits, within a bound, until the torso has turned slower than a few degrees a
   /// second for some perceptions running.
   void WaitUntilSteady();
+  /// Whether the last few perceptions all read the body fallen.
+  bool StillLying() const;
   /// Turns the head's pan to the middle, within a bound, and stops it there.
   void CentreHead();
   /// One get-up if the fall counts; whether it played one (and the agent still runs).

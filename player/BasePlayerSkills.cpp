@@ -57,6 +57,9 @@ constexpr std::uint64_t HEAD_BOUND = 50;
 constexpr std::uint64_t FALL_CONFIRM_READINGS = 5;
 // Get-ups played in a row while the robot still lies after each.
 constexpr int GET_UP_ATTEMPTS = 3;
+// A get-up after which this many readings in a row read fallen left the robot lying: no
+// stance in between can help, the next get-up takes its own pose at once.
+constexpr std::uint64_t STILL_LYING_READINGS = 3;
 
 // The head's pan never sweeps beyond this, degrees either way.
 constexpr float PAN_LIMIT_DEG = 115;
@@ -184,6 +187,14 @@ void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool wait) {
       if (result == WaitResult::DONE) {
         WM().WaitForNewSense();
         Log.log(10, std::string("action finished "));
+        if ((t == STAND_BACK || t == STAND_FRONT) && StillLying()) {
+          // The stand and the crouch after a get-up took 1 to 2 s of a robot that lay on
+          // its front or back all the same, and long downs are what keeps a field player
+          // from being up in nine tenths of a match.
+          MessageComposer(10) << "RunTrajectoryOnce: still lying after " << t;
+          StopAction();
+          return;
+        }
       }
     }
   }
@@ -205,6 +216,12 @@ void BasePlayer::RunTrajectoryOnce(TBActionType type, float gain, bool wait) {
     // A walk or a turn started while the body still rocked from the kick fell.
     WaitUntilSteady();
   }
+}
+
+bool BasePlayer::StillLying() const {
+  const std::uint64_t mark = WM().fallReadings.Mark();
+  if (mark < STILL_LYING_READINGS) return false;
+  return WM().fallReadings.Since(mark - STILL_LYING_READINGS).fallen == STILL_LYING_READINGS;
 }
 
 void BasePlayer::WaitUntilSteady() {

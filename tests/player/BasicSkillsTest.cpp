@@ -377,8 +377,10 @@ TEST(GetUpIfNeeded, ALyingRobotThatReadsFallenOnlyNowAndThenGetsUpByWhatItReadMo
 }
 
 TEST(GetUpIfNeeded, ARobotStillLyingAfterAGetUpTriesAgainUpToThreeTimes) {
-  // Back in the play, the skills would walk the legs of a robot that still lies.
-  const Played once{"11@10", "9@15", "11@10"};
+  // Back in the play, the skills would walk the legs of a robot that still lies. A try
+  // that leaves it lying takes no stance after it: the next try's own pose follows.
+  const Played lying{"11@10", "9@15"};
+  const Played stood{"11@10", "9@15", "11@10"};
   const struct {
     const char* name;
     int standsAtTry;  // the get-up that stands the robot up; 0 for none
@@ -402,7 +404,10 @@ TEST(GetUpIfNeeded, ARobotStillLyingAfterAGetUpTriesAgainUpToThreeTimes) {
     MustReturn([&] { rig.player->GetUpIfNeeded(); });
     rig.player->SetOnPlay(nullptr);
     Played expected;
-    for (int n = 0; n < c.gotUp; ++n) expected.insert(expected.end(), once.begin(), once.end());
+    for (int n = 1; n <= c.gotUp; ++n) {
+      const Played& tried = n == c.standsAtTry ? stood : lying;
+      expected.insert(expected.end(), tried.begin(), tried.end());
+    }
     EXPECT_EQ(expected, rig.player->TakePlayed());
   }
 }
@@ -437,6 +442,33 @@ TEST(GetUpIfNeeded, AGetUpFromTheBackThatRocksBackIsGivenUpAndTriedAgainAtOnce) 
   // Without the watch the first try plays on and takes Zero and Idle lying.
   EXPECT_EQ((Played{"13@10", "8@15", "13@10", "8@15", "10@10", "11@10"}), rig.player->TakePlayed());
   EXPECT_TRUE(log.Contains("RunTrajectoryOnce: rocked back onto the back, given up"));
+}
+
+TEST(GetUpIfNeeded, AGetUpFromTheBackThatEndsOnTheFrontGoesOnToTheGetUpFromTheFront) {
+  // The body tips too far and lies on its front once StandBack has played: Zero and Idle
+  // after it would only be played lying. Declared before the rig, whose threads use it.
+  std::atomic<int> played{0};  // get-ups begun
+  Rig rig;
+  rig.plant.SetRule([&](JointPlant::State& s) {
+    if (played == 0) {
+      s.acc = {0, 9.5, 0.5};  // on the back
+    } else if (played == 1) {
+      s.acc = {0, -9.5, 0.5};  // on the front
+    } else {
+      s.acc = {0, 0, 9.81};
+    }
+  });
+  rig.Start();
+  rig.player->SetOnPlay([&](const std::string& entry) {
+    if (IsGetUp(entry)) ++played;
+  });
+  LogCapture log({10});
+  const std::uint64_t seen = rig.plant.Cycles() + 2;
+  while (rig.plant.Cycles() < seen) rig.player->WM().WaitForNewSense();
+  MustReturn([&] { rig.player->GetUpIfNeeded(); });
+  rig.player->SetOnPlay(nullptr);
+  EXPECT_EQ((Played{"13@10", "8@15", "11@10", "9@15", "11@10"}), rig.player->TakePlayed());
+  EXPECT_TRUE(log.Contains("RunTrajectoryOnce: still lying after " + Type(STAND_BACK)));
 }
 
 TEST(GetUpIfNeeded, BringsTheHeadToTheMiddleAndStopsItBeforeGettingUp) {
