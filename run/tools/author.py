@@ -385,12 +385,15 @@ SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 # its stepping foot and it fell.
 # In matches about one kick in eleven ended in a fall (29 of 321 in 24 sync matches, 16
 # onto the front, 13 onto the back, none with another robot within 0.7 m), while alone on
-# the field none did: the weight shift left little margin. With every joint's speed
-# scattered by 0.1 rad/s over the kick, as a match scatters a get-up, the shift of 18 fell
-# in 31 of 96 kicks, 17 in 6 of 48, 16 in 14 of 80, 15 in 9 of 72, 14 in 2 of 32; from
-# 21 on every one fell. Standing still, 14 sent the ball 2.96 m, 15 to 18 3.09 m at 0.6
-# to 0.7 degrees. At 16, in 24 traced matches 21 of 329 kicks ended in a fall.
-KICK = dict(shift=16.0, lift_hip=35.0, lift_knee=-70.0, back_hip=35.0, back_knee=-70.0,
+# the field none did. With every joint's speed scattered by 0.1 rad/s over the kick, as a
+# match scatters a get-up, the shift of 18 fell in 31 of 96 kicks, 17 in 6 of 48, 16 in
+# 14 of 80, 15 in 9 of 72, 14 in 2 of 32; from 21 on every one fell. Standing still, 15 to
+# 18 send a ball before the foot 3.09 m (14 2.96 m). But a smaller shift sends a ball
+# between the feet further off the heading (at 16, 25 degrees instead of 8), and in 48
+# traced sync matches at 16 a kick still fell 52 times in 689 (7.5 per cent), the field
+# players fell no less (0.52 a minute) and a lone field player scored in 5 of 9 runs: the
+# shift stays at 18.
+KICK = dict(shift=18.0, lift_hip=35.0, lift_knee=-70.0, back_hip=35.0, back_knee=-70.0,
             through_hip=80.0, through_knee=-10.0, swing_roll=-14.0, lean=0.0, reach=8.0,
             t_shift=18, t_lift=8, t_back=6, t_through=4, t_hold=2, t_return=5, t_settle=0)
 

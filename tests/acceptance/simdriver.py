@@ -253,8 +253,12 @@ class Server:
                 return
             except OSError:
                 if self.proc.poll() is not None:
+                    self.stop()
                     raise RuntimeError("the server ended at start")
                 time.sleep(0.1)
+        # The caller gets no server to stop: one left starting here ran on at full speed
+        # after its script had given up (48 of them once, started all at once).
+        self.stop()
         raise RuntimeError("the server did not listen")
 
     def stop(self):
