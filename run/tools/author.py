@@ -391,8 +391,8 @@ SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 # 18 send a ball before the foot 3.09 m (14 2.96 m). But a smaller shift sends a ball
 # between the feet further off the heading (at 16, 25 degrees instead of 8), and in 48
 # traced sync matches at 16 a kick still fell 52 times in 689 (7.5 per cent), the field
-# players fell no less (0.52 a minute) and a lone field player scored in 5 of 9 runs: the
-# shift stays at 18.
+# players fell no less (0.52 a minute) and a lone field player scored in 8 of 11 sync runs
+# (10 of 11 at 18, in this session and the last): the shift stays at 18.
 KICK = dict(shift=18.0, lift_hip=35.0, lift_knee=-70.0, back_hip=35.0, back_knee=-70.0,
             through_hip=80.0, through_knee=-10.0, swing_roll=-14.0, lean=0.0, reach=8.0,
             t_shift=18, t_lift=8, t_back=6, t_through=4, t_hold=2, t_return=5, t_settle=0)
