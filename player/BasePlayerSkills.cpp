@@ -267,13 +267,19 @@ bool BasePlayer::GetUpOnce() {
   const auto confirmed = [this] { return WM().fallReadings.Since(fallMark_).fallen >= FALL_CONFIRM_READINGS; };
   if (!confirmed()) {
     if (WM().GetFallState() == 0) return false;
-    // Reads on while the robot reads fallen; an upright reading ends the wait at once, as
-    // a step's jolt must not hold the skills up.
-    const WaitResult held =
-        WaitPerceptions(FALL_CONFIRM_READINGS, [&] { return confirmed() || WM().GetFallState() == 0; });
+    // Reads on while the robot reads fallen, for as many readings as a fall needs; an
+    // upright reading ends the wait at once, as a step's jolt must not hold the skills up.
+    // Counted in readings, not perceptions: a perception is kept before it is announced,
+    // and one kept just before the wait began but announced after it made the wait end a
+    // reading short, so a robot still lying after a get-up went back to the play.
+    const std::uint64_t waitMark = WM().fallReadings.Mark();
+    const WaitResult held = WaitPerceptions(FALL_CONFIRM_READINGS + 1, [&] {
+      return confirmed() || WM().GetFallState() == 0 ||
+             WM().fallReadings.Mark() - waitMark >= FALL_CONFIRM_READINGS;
+    });
     if (held == WaitResult::STOPPED) return false;
     if (!confirmed()) {
-      if (held == WaitResult::DONE) MessageComposer(10) << "a jolt, not a fall: no get-up";
+      if (WM().GetFallState() == 0) MessageComposer(10) << "a jolt, not a fall: no get-up";
       return false;
     }
   }
