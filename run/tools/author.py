@@ -526,8 +526,15 @@ STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=70
 # fold of 20, alone gained less; a longer hold, sit, raise or descent nothing). In 12
 # matches these stood up 55 times in 83 (74 in 131 before, in 12 matches played alongside);
 # the tries that fail still tip too little.
-STAND_BACK = dict(sit_hip=100.0, fold_yaw=-90.0, over_arm=80.0,
-                  t_sit=20, t_raise=20, t_fold=18, t_hold=25, t_down=20)
+# The arms need not stay over the head while the legs fold: brought forward to 40 degrees
+# there (`fold_arm`), ahead of the sitting body, they stood up at the first try in 177 of 200
+# noisy runs after falls onto the back and between the back and a side, against 159 of 200
+# with the arms kept at 80 (the same seeds). At 20 they did as well; at 0 (167) or 60 (175)
+# less. Swung forward only in the hold (to 30 from 80) they did worse (155); with the arms
+# raised to 70, 90 or 100 before the fold, or a fold of 14 or 22 rows, worse again. A hold of
+# 18 rows stood up as often as 25, 0.13 s sooner on average.
+STAND_BACK = dict(sit_hip=100.0, fold_yaw=-90.0, over_arm=80.0, fold_arm=40.0,
+                  t_sit=20, t_raise=20, t_fold=18, t_hold=18, t_down=20)
 
 FRONT_ARMS = dict(left_sh_roll=10, right_sh_roll=-10)
 
@@ -577,7 +584,7 @@ def stand_back():
     t = {k: int(v) for k, v in B.items() if k.startswith("t_")}
     sit = posture(both_sh_pitch=-120, **FRONT_ARMS, both_hip=B["sit_hip"])
     raised = posture(both_sh_pitch=B["over_arm"], **FRONT_ARMS, both_hip=B["sit_hip"])
-    fold = posture(both_sh_pitch=B["over_arm"], **FRONT_ARMS, both_hip=100, both_knee=-130,
+    fold = posture(both_sh_pitch=B["fold_arm"], **FRONT_ARMS, both_hip=100, both_knee=-130,
                    both_ankle=75, both_hip_yaw=B["fold_yaw"])
     return keyframes(STRAIGHT, [(sit, t["t_sit"]), (raised, t["t_raise"]), (fold, t["t_fold"]),
                                 (fold, t["t_hold"]), (_front_tuck(0), t["t_down"])]
