@@ -535,7 +535,8 @@ STAND_FRONT = dict(tuck_yaw=-60.0, squat_yaw=-25.0, squat_arm=-30.0, rise_hip=70
 # 18 rows stood up as often as 25, 0.13 s sooner on average. In 48 sync matches it rocked
 # back in 50 of 331 tries, against 34 of 146 with the arms kept at 80 on the same day. The
 # cost: two robots lying touching, one 0.3 m ahead of the other, the arms ahead meet it and
-# neither stands (`getuptogether` stood 7 of 12 pairs, against 10 of 12).
+# at least one of them does not stand (`getuptogether` stood 7 of 12 pairs, against 10 of
+# 12).
 STAND_BACK = dict(sit_hip=100.0, fold_yaw=-90.0, over_arm=80.0, fold_arm=40.0,
                   t_sit=20, t_raise=20, t_fold=18, t_hold=18, t_down=20)
 
