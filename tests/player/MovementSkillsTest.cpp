@@ -357,7 +357,7 @@ TEST(MoveToPoint, TakesThePointIntoTheCameraFrameAndTheFinalBearingFromTheHeadin
     EXPECT_FALSE(p.MoveTo(Vector2D(1, 3), 1.0f));  // bearing 72: a turn, reversed
     ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 25, 0});
     p.turning = false;
-    // Arrived at a point 0.3 m ahead: the final bearing is |90 - 90| - 0 = 0.
+    // Arrived at a point 0.3 m ahead, facing +x already: no final turn.
     EXPECT_FALSE(p.MoveTo(Vector2D(0.3f, 0), 1.0f));
     EXPECT_TRUE(p.MoveTo(Vector2D(0.3f, 0), 1.0f));
   }
@@ -368,7 +368,7 @@ TEST(MoveToPoint, TakesThePointIntoTheCameraFrameAndTheFinalBearingFromTheHeadin
     p.WM().players[0].direction = Vector3D(0, 1, 0);
     EXPECT_FALSE(p.MoveTo(Vector2D(0.3f, 0), 1.0f));
     p.TakePending();
-    // The final bearing is |0 - 90| - 0 = 90: the robot turns until the point lies at 45.
+    // Facing +y, +x lies 90 degrees to the right: a clockwise turn.
     const LogCapture log({20});
     EXPECT_FALSE(p.MoveTo(Vector2D(0.3f, 0), 1.0f));
     ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 20, 1});
@@ -386,11 +386,52 @@ TEST(MoveToPoint, TakesThePointIntoTheCameraFrameAndTheFinalBearingFromTheHeadin
     EXPECT_FALSE(p.MoveTo(Vector2D(-4, -1), 1.0f));  // behind on the right: the back turns to it
     ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 25, 0});
     p.turning = false;
-    // 0.3 m ahead, so within reach; the final bearing |0 - 90| - 0 = 90 asks for a turn.
+    // 0.3 m ahead, so within reach; +x lies 90 degrees to the right and asks for a turn.
     EXPECT_FALSE(p.MoveTo(Vector2D(-6, 0.3f), 1.0f));
     ExpectRequest(p, {TrajectoryType::WALK, 35 * 0.3, 1});
     EXPECT_FALSE(p.MoveTo(Vector2D(-6, 0.3f), 1.0f));
     ExpectRequest(p, {TrajectoryType::TURN_RIGHT, 20, 1});
+  }
+}
+
+TEST(MoveToPoint, ArrivedItFacesPlusXWhereverThePointLiesAndThenStands) {
+  // Identity matrices: the point's bearing is its field bearing. Within a metre of the
+  // point its bearing swings with every fix, so it must not steer the final turn. Once
+  // turned, the turn (or the walk) that brought it there is stopped, or it plays on.
+  const struct {
+    const char* name;
+    float headingDeg;
+    float pointDeg;  // the point's field bearing, 0.3 m away
+    int forward;     // of the final TurnRight, -1 for none (arrived)
+  } cases[] = {
+      {"facing +x, the point aside", 0, 45, -1},
+      {"15 degrees off +x, the point behind on the right", 15, -140, -1},
+      {"30 degrees left of +x: clockwise", 30, 0, 1},
+      {"30 degrees right of +x: counter-clockwise", -30, 0, 0},
+      {"facing -x from the left", 170, 20, 1},
+      {"facing -x from the right", -170, -20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    const float h = c.headingDeg * static_cast<float>(DEG_TO_RAD);
+    const float a = c.pointDeg * static_cast<float>(DEG_TO_RAD);
+    p.WM().players[0].globalPosition = Vector3D(0, 0, 0.5f);
+    p.WM().players[0].direction = Vector3D(std::cos(h), std::sin(h), 0);
+    const Vector2D point(0.3f * std::cos(a), 0.3f * std::sin(a));
+    EXPECT_FALSE(p.MoveTo(point, 1.0f));  // the call that arrives
+    p.TakePending();
+    p.turning = false;
+    const LogCapture log({10});
+    EXPECT_EQ(c.forward < 0, p.MoveTo(point, 1.0f));
+    const ActionTypeBase request = p.TakePending();
+    EXPECT_EQ(c.forward < 0, log.Contains("going to stop actions"));
+    if (c.forward < 0) {
+      EXPECT_EQ(ActionTypeBase::None(), request);
+    } else {
+      EXPECT_EQ(TrajectoryType::TURN_RIGHT, request.type);
+      EXPECT_EQ(c.forward, request.forward);
+    }
   }
 }
 

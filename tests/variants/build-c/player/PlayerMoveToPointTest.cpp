@@ -1,5 +1,5 @@
-// Build C's walk to a field point: the arrival turn settles where twice the point's
-// bearing meets the bearing term.
+// Build C's walk to a field point: arrived, the robot turns to the bearing term (the
+// ball's), wherever the point itself lies.
 #include "player/Player.h"
 
 #include "support/FieldScene.h"
@@ -27,19 +27,19 @@ const Vector2D kPoint(0.4f, 0);
 
 }  // namespace
 
-TEST(BuildCMoveToPoint, TurnsUntilTwiceThePointsBearingMeetsTheTerm) {
-  // Bearing 5: the arrival test compares 2 x 5 = 10 with the term; a turn starts beyond
-  // 21 degrees and ends below 10.5.
+TEST(BuildCMoveToPoint, TurnsToTheTermWhereverThePointLies) {
+  // The point at bearing 5 plays no part: a turn starts beyond 21 degrees of the term and
+  // ends below 10.5.
   const struct {
     float term;
     bool arrived;
     int forward;  // of the TurnRight requested, -1 for none
   } steps[] = {
-      {-10.9f, true, -1},  // |10 + 10.9| within 21: no turn
-      {-11.1f, false, 0},  // 21.1: turn, reversed for a positive difference
-      {-0.6f, false, 0},   // 10.6: still turning
-      {-0.4f, true, -1},   // 10.4, below 10.5: the turn is over and the robot stands
-      {31.1f, false, 1},   // -21.1: turn the other way
+      {20.9f, true, -1},   // within 21: no turn
+      {21.1f, false, 0},   // turn counter-clockwise (reversed) toward the left
+      {10.6f, false, 0},   // still turning
+      {10.4f, true, -1},   // below 10.5: the turn is over and the robot stands
+      {-21.1f, false, 1},  // turn the other way
   };
   TestPlayer p(kTeam);
   ASSERT_TRUE(p.Feed(NearThePoint(5)));
@@ -48,9 +48,11 @@ TEST(BuildCMoveToPoint, TurnsUntilTwiceThePointsBearingMeetsTheTerm) {
   EXPECT_EQ(kWalk, p.TakePending().type);
   for (const auto& s : steps) {
     SCOPED_TRACE(s.term);
-    const LogCapture log({20});
+    const LogCapture log({10, 20});
     EXPECT_EQ(s.arrived, p.MoveTo(kPoint, 1.0f, s.term));
     const ActionTypeBase request = p.TakePending();
+    // Arrived, it stands: the turn that brought it there is stopped.
+    EXPECT_EQ(s.arrived, log.Contains("going to stop actions"));
     if (s.forward < 0) {
       EXPECT_EQ(ActionTypeBase::None(), request);
       EXPECT_FALSE(log.Contains(kFinalTurn));
@@ -71,7 +73,7 @@ TEST(BuildCMoveToPoint, AnUnknownTermAsksForNoArrivalTurn) {
   ASSERT_EQ(kInf, term);
   EXPECT_FALSE(p.MoveTo(kPoint, 1.0f, term));
   p.TakePending();
-  // With term 0 the 60 degrees of 2 x 30 would turn the robot.
+  // A term of 30 would turn the robot.
   EXPECT_TRUE(p.MoveTo(kPoint, 1.0f, term));
   EXPECT_EQ(ActionTypeBase::None(), p.TakePending());
 }

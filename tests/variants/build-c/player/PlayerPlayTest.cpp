@@ -112,19 +112,18 @@ TEST(BuildCPlay, TheFollowerDribblesAtThePostItself) {
 }
 
 TEST(BuildCPlay, TheArrivalTurnTakesTheBallsBearingInTheElectionAndZeroOutsideIt) {
-  // Walk to the strategic position with reach 1.0, and once there turn while twice the
-  // position's bearing less the bearing term is beyond 21 degrees. The term is the
-  // ball's bearing for a player that is not the follower, 0 in KickOff of theirs.
+  // Walk to the strategic position with reach 1.0, and once there turn to the bearing
+  // term, beyond 21 degrees, wherever the position lies. The term is the ball's bearing
+  // for a player that is not the follower, 0 in KickOff of theirs: it stands as it came.
   const struct {
     const char* mode;
     float heading;      // the position lies at minus this bearing
     float ballBearing;  // as the player sees the ball
     bool turns;
-    int forward;  // of the turn: the position to the right, or the ball to the left
+    int forward;  // of the turn: clockwise (1) toward a ball on the right
   } cases[] = {
-      {"KickOff_Right", 10, 40, false, 0}, {"KickOff_Right", -10, 40, false, 0}, {"KickOff_Right", 15, 40, true, 1},
-      {"KickOff_Right", -15, 40, true, 0}, {"PlayOn", 0, 40, true, 1},           {"PlayOn", 0, -40, true, 0},
-      {"PlayOn", 0, 10, false, 0},
+      {"KickOff_Right", 10, 40, false, 0}, {"KickOff_Right", -30, 40, false, 0}, {"PlayOn", 0, 40, true, 0},
+      {"PlayOn", 30, -40, true, 1},        {"PlayOn", 0, 10, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.mode << ", heading " << c.heading << ", ball at " << c.ballBearing);
