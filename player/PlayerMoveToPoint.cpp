@@ -9,9 +9,9 @@
 // the robot turned past the bearing and back, or walked past its place and back. The
 // bearing taken the other way round and without its sign (|that| less the point's
 // bearing) settled the turn where twice the point's bearing met it, and within a metre of
-// the point its bearing swings with every fix. In 24 matches a field player off the ball
+// the point its bearing swings with every fix. In 48 matches a field player off the ball
 // turned back and forth at its place for 25 s of the 40 it stood there; with both mended,
-// for 4 s of 48.
+// in 48 more, for 4 s of 45.
 bool Player::MoveTo(const Vector2D& point, float reach, float) {
   const WorldModel& wm = WM();
   const Vector3D own = wm.OwnPosition();
