@@ -24,6 +24,7 @@ otherwise; the circling runs with a ball, in PlayOn. Without an installed server
 import argparse
 import math
 import os
+import random
 import statistics
 import sys
 import threading
@@ -39,6 +40,9 @@ PLAY_MODE = "PlayOn"
 # which seed it.
 NOISE_SD = 0.0
 noisy_runs = 0
+# The walk-and-turn alternations draw their times from SEED and the runs before.
+SEED = 1
+walkturns_runs = 0
 
 
 def start_standing(robot, x=-3.0, y=0.0, angle=0.0):
@@ -297,6 +301,35 @@ def scenario_turnwalk(robot, trainer):
             if fell:
                 where.append(f"{'' if forward else 'back'}{hold:.2f}")
     return not where, {"starts": 32, "falls": len(where), "at": " ".join(where) or "none"}
+
+
+def scenario_walkturns(robot, trainer):
+    """Walk and turn in turn, as a walk to a target that moves about makes them: the walk
+    at 45 (forward or backward) for 0.4 to 1.6 s, then TurnRight at 25 either way for 0.3
+    to 1.5 s, 60 times, with the head scanning; falls counted per alternation. Each run
+    draws its own times and directions: the first from `--seed`, the next from one more."""
+    global walkturns_runs
+    rng = random.Random(SEED + walkturns_runs)
+    walkturns_runs += 1
+    start_standing(robot)
+    falls = []
+    for k in range(60):
+        keep_in_open(robot)
+        robot.sweeping = True
+        forward = rng.random() < 0.6
+        robot.player.request("Walk", 45, forward)
+        where = "walk" if forward else "walkback"
+        fell = watch(robot, rng.uniform(0.4, 1.6), [])[0]
+        if not fell:
+            where = "turn"
+            robot.player.request("TurnRight", 25, rng.random() < 0.5)
+            fell = watch(robot, rng.uniform(0.3, 1.5), [])[0]
+        if fell:
+            falls.append(f"{k}:{where}")
+            robot.sweeping = False
+            recover(robot)
+    robot.sweeping = False
+    return not falls, {"alternations": 60, "falls": len(falls), "at": " ".join(falls) or "none"}
 
 
 # Turns on the spot play TurnRight at 25, final turns at 20; both are to make at least 30
@@ -759,7 +792,7 @@ def play(args):
 
 
 SCENARIOS = ["stand", "walk", "walk35", "walkback", "walkhead", "walkstop", "walkswitch",
-             "uturnwalk", "turnwalk", "turn",
+             "uturnwalk", "turnwalk", "walkturns", "turn",
              "turnback", "turn20", "turnback20", "turn35", "turnback35", "uturn", "uturnback",
              "kickleft", "kickright", "getupfront", "getupback", "getupfront30", "getupfront60",
              "getupback30", "getupback60", "getupright", "getupleft", "getupbackright",
@@ -819,10 +852,14 @@ def main():
                              "(0.1 is like a match) to every arm and leg joint's speed for "
                              "their first 3 s, seeded by the run: the server alone plays a "
                              "motion the same way every run")
+    parser.add_argument("--seed", type=int, default=1,
+                        help="the first run's seed of the walkturns scenario's times and "
+                             "directions (each further run takes the next)")
     args = parser.parse_args()
-    global PLAY_MODE, NOISE_SD
+    global PLAY_MODE, NOISE_SD, SEED
     PLAY_MODE = args.play_mode
     NOISE_SD = args.noise
+    SEED = args.seed
     args.files = authored(args.author) if args.author else simdriver.read_run_dir(args.run_dir)
     args.prefix = os.environ.get("SIM_PREFIX", "")
     if not args.prefix or not os.path.exists(os.path.join(args.prefix, "bin", "rcssserver3d")):
