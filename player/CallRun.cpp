@@ -1,9 +1,7 @@
 #include "player/CallRun.h"
 
-bool CallRun::Running(float now) const { return last_ >= 0 && now >= last_ && now - last_ <= GAP_S; }
-
 float CallRun::Extend(float now) {
-  if (!Running(now)) started_ = now;
+  if (last_ < 0 || now - last_ > GAP_S || now < last_) started_ = now;
   last_ = now;
   return now - started_;
 }

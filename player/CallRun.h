@@ -9,8 +9,6 @@ class CallRun {
 
   /// Counts a call at server time `now` (s); the seconds since its run began.
   float Extend(float now);
-  /// Whether a call at `now` would still extend the run.
-  bool Running(float now) const;
   /// The next call begins a new run.
   void End();
 

@@ -21,11 +21,6 @@ constexpr float HOLD_M = 0.6f;
 // How far off the walking direction (degrees) a robot still stands in the way: the shoulders
 // of two robots meet up to about this far aside at the distances held at.
 constexpr float HOLD_AHEAD_DEG = 40;
-// A hold lasts until the robot is this much further off or aside (m, degrees). Released
-// at the very edge, the walk stepped into a robot still 0.6 m away: in 48 traced matches
-// 387 of 418 walks after a hold began with another head within 0.6 m, and one in ten fell.
-constexpr float HOLD_RELEASE_M = 0.15f;
-constexpr float HOLD_RELEASE_DEG = 10;
 // Two robots may stand at the ball or in each other's way for long: in matches a follower
 // held 18 s before an opponent that stood as still, stuck against it, the ball lying beyond
 // both. Past this many seconds of holding the robot steps back for BACK_OFF_S, which frees
@@ -122,13 +117,7 @@ Player::HoldStep Player::HoldBeforeRobotAhead(float targetDistance) {
   const float now = WM().CurrentTime();
   // A time ahead by more than the back-off is a session's before the server restarted.
   if (now < backOffUntil_ && backOffUntil_ - now <= BACK_OFF_S) return HoldStep::BACK_OFF;
-  const bool holding = hold_.Running(now);
-  const float within = holding ? HOLD_M + HOLD_RELEASE_M : HOLD_M;
-  const float aside = holding ? HOLD_AHEAD_DEG + HOLD_RELEASE_DEG : HOLD_AHEAD_DEG;
-  if (!RobotCloseAhead(std::min(within, targetDistance), aside)) {
-    hold_.End();
-    return HoldStep::WALK;
-  }
+  if (!RobotCloseAhead(std::min(HOLD_M, targetDistance), HOLD_AHEAD_DEG)) return HoldStep::WALK;
   if (hold_.Extend(now) >= HOLD_TIMEOUT_S) {
     backOffUntil_ = now + BACK_OFF_S;
     hold_.End();

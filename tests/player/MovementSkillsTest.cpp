@@ -316,45 +316,6 @@ TEST(MoveTo, AHoldBrokenOffStartsItsTwoSecondsAgain) {
   for (double t = 11.7; t < 13.68; t += 0.02) ASSERT_TRUE(holds(t, ahead)) << "at " << t;
 }
 
-TEST(MoveTo, AHoldEndsOnlyOnceTheRobotIsClearlyOutOfTheWay) {
-  // Held at 0.4 m ahead; the robot then stands where the case puts it. A walk that began
-  // again at the edge of the hold stepped into a robot still 0.6 m away.
-  const struct {
-    const char* name;
-    PolarVector3D robotAt;
-    bool held;
-  } cases[] = {
-      {"0.7 m ahead", {0.7f, 0, 0}, true},
-      {"0.4 m, 45 degrees aside", {0.4f, 45, 0}, true},
-      {"0.8 m ahead", {0.8f, 0, 0}, false},
-      {"0.4 m, 55 degrees aside", {0.4f, 55, 0}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestPlayer p(kTeam);
-    const auto holds = [&p](double t, const PolarVector3D& robotAt) {
-      EXPECT_TRUE(p.Feed("(time (now " + std::to_string(t) + "))"));
-      BaseObject& o = *p.WM().objects[OPPONENT_3];
-      o.localPolar = robotAt;
-      o.lastSeenTime = static_cast<float>(t);
-      EXPECT_FALSE(p.MoveTo(PolarVector3D(2, 0, 0), 0.2f, UnknownAngle, 1.2f));
-      return p.TakePending().systemId == -1;
-    };
-    for (double t = 10; t < 10.5; t += 0.02) ASSERT_TRUE(holds(t, PolarVector3D(0.4f, 0, 0)));
-    EXPECT_EQ(c.held, holds(10.5, c.robotAt));
-    // Once walking again, the same place no longer stops it: the hold begins nearer.
-    if (!c.held) {
-      EXPECT_FALSE(holds(10.52, PolarVector3D(c.robotAt.distance - 0.1f, c.robotAt.theta - 5, 0)));
-    } else {
-      // A hold broken off starts afresh: a robot first met there is walked on to.
-      TestPlayer fresh(kTeam);
-      SeeAt(fresh, OPPONENT_3, 0, c.robotAt);
-      EXPECT_FALSE(fresh.MoveTo(PolarVector3D(2, 0, 0), 0.2f, UnknownAngle, 1.2f));
-      ExpectRequest(fresh, {TrajectoryType::WALK, 45, 1});
-    }
-  }
-}
-
 TEST(MoveTo, AnObjectIsWalkedToByItsCameraBearing) {
   TestPlayer p(kTeam);
   p.WM().ball.localPolar = PolarVector3D(3, -40, -10);
