@@ -386,8 +386,9 @@ SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 # In matches about one kick in eleven ended in a fall (29 of 321 in 24 sync matches, 16
 # onto the front, 13 onto the back), while alone on the field none did. That count put no
 # other robot within 0.7 m of any of them, but it compared the right team's positions
-# without turning them into the left team's frame: with both in one frame, 17 of the 38
-# kick falls of 48 traced sync matches had another head within 0.7 m half a second before.
+# without turning them into the left team's frame, and two robots only at views of the same
+# instant: in one frame and at each robot's nearest view, 34 of the 38 kick falls of 48
+# traced sync matches had another head within 0.7 m half a second before.
 # With every joint's speed scattered by 0.1 rad/s over the kick, as a match scatters a get-up, the shift of 18 fell in 31 of 96 kicks, 17 in 6 of 48, 16 in
 # 14 of 80, 15 in 9 of 72, 14 in 2 of 32; from 21 on every one fell. Standing still, 15 to
 # 18 send a ball before the foot 3.09 m (14 2.96 m). But a smaller shift sends a ball
