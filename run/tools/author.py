@@ -284,43 +284,43 @@ def stride_gait(period, step, lift, height, sway=0.0, lean=0.0, stance=0.6, arm_
 
 
 # The walk: the feet follow a path planned in metres below the hips (stride_gait). The
-# former walk drove the hip, knee and ankle pitches directly (a knee bend to lift, the hip
-# pitch to reach; period 20, 12 degrees, knees at 72): 3.09 m in 10 s at gain 45 and 2.97
-# at 35 on the server. Traced per cycle, its stance feet stood on their inner edge and heel
-# corners (the centre of pressure at the sole's edge, so little grip against turning), and
-# at each change of feet the trailing foot dragged along the ground, barely loaded, with
-# up to 30 N backwards while the heading spun at up to 190 degrees a second; longer steps
-# made it worse. Here each stance foot moves back under a hip held at one height, the
-# swing foot comes down flat with no speed over the ground, the torso leans 3 degrees
-# forward and the arms swing against the legs. Found by a search on the server (10 s
-# walks, then the stops and the changes to the turns and the circling), leaning 9.3: 6.14 m at gain 45
-# and 5.71 at 35 (0.4 m or less to the side), 6.15 with the head scanning, 5.79 backward;
-# no fall in the 6 stops or the 30 changes to and from the turns, 1 of the 48 changes
-# from the circling (reversed, into the walk at 45). Steps of 0.103 m made 6.85 m but
-# drifted 0.65 m to the side at 35; the drift to the side is sensitive to every parameter
-# (0.0059 m of sway instead of 0.0067 drifted 1.08 m).
-# Leaning 9.3 degrees, the walk started from a turn on the spot just begun fell in 27 of 32
-# starts (turnwalk); at 3 degrees in none, but it drifts 0.6 to 1 m to the side in 10 s at
-# gain 35, backward and with the head scanning. A grid over the lean (2 to 7), the arm swing
-# (12 to 24) and the sway found the turnwalk falls growing with the lean (7 at 5, 12 at 6, 22
-# at 7); at 3 degrees no setting kept all four walks within 0.5 m to the side (the forward
-# walk drifted 0.3 to 1.4 m), while at 4.5 degrees with the arms swinging 18 to 22 the
-# forward walk stays near 0.4 m: leaning 4.5 with an arm swing of 21 met every
-# walk's bound with no fall in the starts, the stops or the changes. In matches of three
-# against three it did worse, though: 15 to 18 falls a match (5 sync matches, mean 16.2)
-# against 11 to 17 leaning 3 (6 matches, mean 14.3), 4 of 20 field players upright in 90 per
-# cent of PlayOn against 11 of 24; leaning 2.5, 13 to 20 falls (5 matches, mean 17.2). The
-# walk keeps its lean of 3 degrees.
-# Leaning 3, every walk veered counter-clockwise on the server, by 3 to 17 degrees in 10 s
-# (most backward and with the head scanning). The hip yaws trim it: the left one held at
-# +0.5 degrees (toe -0.5) and both going to +0.1 while the left leg swings (yaw -0.1).
-# Beamed at eight headings, the four 10 s walks then kept within 0.37 m of their line (0.12
-# at 35, 0.06 to 0.22 backward, 0.12 scanning), at the same speed. A yaw of -0.07, -0.15 or
-# +0.1 veered 0.8 to 1.1 m again; a toe of -0.7 drifted 0.7 to 1.8 m forward or backward.
-# The starts from the turns, the changes and the stops fell as often as untrimmed (2 of 62
-# in both), in match-like alternations 36 falls against 40; in 9 sync matches 10 to 22 falls
-# (mean 16.6) against 12 to 23 (mean 17.0) in 6 untrimmed, and against the untrimmed walk in
-# 6 matches the trimmed team scored 3 goals to 2 and fell 53 times to 50.
+# former walk drove the hip, knee and ankle pitches directly (a knee bend to lift, the
+# hip pitch to reach; period 20, 12 degrees, knees at 72): 3.09 m in 10 s at gain 45 and
+# 2.97 at 35 on the server. Traced per cycle, its stance feet stood on their inner edge
+# and heel corners (the centre of pressure at the sole's edge, so little grip against
+# turning), and at each change of feet the trailing foot dragged along the ground, barely
+# loaded, with up to 30 N backwards while the heading spun at up to 190 degrees a second;
+# longer steps made it worse. Here each stance foot moves back under a hip held at one
+# height, the swing foot comes down flat with no speed over the ground, the torso leans 3
+# degrees forward and the arms swing against the legs. Found by a search on the server
+# (10 s walks, then the stops and the changes to the turns and the circling), leaning
+# 9.3: 6.14 m at gain 45 and 5.71 at 35 (0.4 m or less to the side), 6.15 with the head
+# scanning, 5.79 backward; no fall in the 6 stops or the 30 changes to and from the
+# turns, 1 of the 48 changes from the circling (reversed, into the walk at 45). Steps of
+# 0.103 m made 6.85 m but drifted 0.65 m to the side at 35; the drift to the side is
+# sensitive to every parameter (0.0059 m of sway instead of 0.0067 drifted 1.08 m).
+# Leaning 9.3 degrees, the walk started from a turn on the spot just begun fell in 27 of
+# 32 starts (turnwalk); at 3 degrees in none, but it drifts 0.6 to 1 m to the side in 10
+# s at gain 35, backward and with the head scanning. A grid over the lean (2 to 7), the
+# arm swing (12 to 24) and the sway found the turnwalk falls growing with the lean (7 at
+# 5, 12 at 6, 22 at 7); at 3 degrees no setting kept all four walks within 0.5 m to the
+# side (the forward walk drifted 0.3 to 1.4 m), while at 4.5 degrees with the arms
+# swinging 18 to 22 the forward walk stays near 0.4 m: leaning 4.5 with an arm swing of
+# 21 met every walk's bound with no fall in the starts, the stops or the changes. In
+# matches of three against three it did worse, though: 15 to 18 falls a match (5 sync
+# matches, mean 16.2) against 11 to 17 leaning 3 (6 matches, mean 14.3), 4 of 20 field
+# players upright in 90 per cent of PlayOn against 11 of 24; leaning 2.5, 13 to 20 falls
+# (5 matches, mean 17.2). The walk keeps its lean of 3 degrees. Leaning 3, every walk
+# veered counter-clockwise on the server, by 3 to 17 degrees in 10 s (most backward and
+# with the head scanning). The hip yaws trim it: the left one held at +0.5 degrees (toe
+# -0.5) and both going to +0.1 while the left leg swings (yaw -0.1). Beamed at eight
+# headings, the four 10 s walks then kept within 0.37 m of their line (0.12 at 35, 0.06
+# to 0.22 backward, 0.12 scanning), at the same speed. A yaw of -0.07, -0.15 or +0.1
+# veered 0.8 to 1.1 m again; a toe of -0.7 drifted 0.7 to 1.8 m forward or backward. The
+# starts from the turns, the changes and the stops fell as often as untrimmed (2 of 62 in
+# both), in match-like alternations 36 falls against 40; in 9 sync matches 10 to 22 falls
+# (mean 16.6) against 12 to 23 (mean 17.0) in 6 untrimmed, and against the untrimmed walk
+# in 6 matches the trimmed team scored 3 goals to 2 and fell 53 times to 50.
 WALK = dict(period=16, step=0.0938, lift=0.0406, height=0.1754, sway=0.0067, lean=3.0,
             stance=0.5305, arm_swing=16.3636, toe=-0.5, yaw=-0.1)
 # Turning on the spot: both hip yaws open while one leg swings and close while it stands, so
@@ -389,13 +389,14 @@ SIDE = dict(period=36, side=8.0, lift=14.0, sway=6.0, lean=4.0)
 # without turning them into the left team's frame, and two robots only at views of the same
 # instant: in one frame and at each robot's nearest view, 34 of the 38 kick falls of 48
 # traced sync matches had another head within 0.7 m half a second before.
-# With every joint's speed scattered by 0.1 rad/s over the kick, as a match scatters a get-up, the shift of 18 fell in 31 of 96 kicks, 17 in 6 of 48, 16 in
-# 14 of 80, 15 in 9 of 72, 14 in 2 of 32; from 21 on every one fell. Standing still, 15 to
-# 18 send a ball before the foot 3.09 m (14 2.96 m). But a smaller shift sends a ball
-# between the feet further off the heading (at 16, 25 degrees instead of 8), and in 48
-# traced sync matches at 16 a kick still fell 52 times in 689 (7.5 per cent), the field
-# players fell no less (0.52 a minute) and a lone field player scored in 8 of 11 sync runs
-# (10 of 11 at 18, in this session and the last): the shift stays at 18.
+# With every joint's speed scattered by 0.1 rad/s over the kick, as a match scatters a
+# get-up, the shift of 18 fell in 31 of 96 kicks, 17 in 6 of 48, 16 in 14 of 80, 15 in 9
+# of 72, 14 in 2 of 32; from 21 on every one fell. Standing still, 15 to 18 send a ball
+# before the foot 3.09 m (14 2.96 m). But a smaller shift sends a ball between the feet
+# further off the heading (at 16, 25 degrees instead of 8), and in 48 traced sync matches
+# at 16 a kick still fell 52 times in 689 (7.5 per cent), the field players fell no less
+# (0.52 a minute) and a lone field player scored in 8 of 11 sync runs (10 of 11 at 18, in
+# this session and the last): the shift stays at 18.
 KICK = dict(shift=18.0, lift_hip=35.0, lift_knee=-70.0, back_hip=35.0, back_knee=-70.0,
             through_hip=80.0, through_knee=-10.0, swing_roll=-14.0, lean=0.0, reach=8.0,
             t_shift=18, t_lift=8, t_back=6, t_through=4, t_hold=2, t_return=5, t_settle=0)
