@@ -1,9 +1,11 @@
 #include "motion/TrajectoryActionSystem.h"
 
+#include "runtime/link/Printable.h"
 #include "runtime/logging/Exception.h"
 #include "runtime/logging/Logger.h"
 #include "runtime/world/WorldModel.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <ios>
@@ -96,6 +98,27 @@ std::optional<Trajectory> ReadJst(std::istream& in, const std::string& path) {
   return trajectory;
 }
 
+enum class NumberRead { NUMBER, NO_NUMBER, TOO_LONG };
+
+/// One white-space-separated number of a trajectory stream, taken as operator>> takes
+/// it. The stream library keeps every character of a number it reads, so a peer that
+/// sends an endless run of digits would fill the memory and never be answered; a text
+/// longer than MAX_NUMBER_TEXT is therefore given up on unread. The stream's own errors
+/// (a throwing stream's end) pass through as operator>>'s would.
+NumberRead ReadStreamNumber(std::istream& stream, double& value, std::string& text) {
+  text.clear();
+  stream >> std::ws;
+  for (int c = stream.peek(); c != std::char_traits<char>::eof() && !std::isspace(c); c = stream.peek()) {
+    if (text.size() == TrajectoryActionSystem::MAX_NUMBER_TEXT) return NumberRead::TOO_LONG;
+    text.push_back(static_cast<char>(stream.get()));
+  }
+  std::istringstream parsed(text);
+  if (parsed >> value && parsed.eof()) return NumberRead::NUMBER;
+  // Reported as operator>> reports it: a throwing stream throws here.
+  stream.setstate(std::ios::failbit);
+  return NumberRead::NO_NUMBER;
+}
+
 }  // namespace
 
 TrajectoryActionSystem::TrajectoryActionSystem(const WorldModel& worldModel) : world_(worldModel) {}
@@ -183,8 +206,18 @@ bool TrajectoryActionSystem::UpdateTrjFromStream(const std::string& name, std::i
   const std::size_t wanted = rowCount * PER_ROW;
   std::vector<double> numbers(wanted);
   std::size_t read = 0;
+  std::string text;
   try {
-    while (read < wanted && stream >> numbers[read]) ++read;
+    for (; read < wanted; ++read) {
+      const NumberRead result = ReadStreamNumber(stream, numbers[read], text);
+      if (result == NumberRead::NO_NUMBER) break;
+      if (result == NumberRead::TOO_LONG) {
+        MessageComposer(2) << "Trajectory " << name << " not updated: number " << read + 1 << " of " << wanted
+                           << " is longer than " << MAX_NUMBER_TEXT << " characters: \""
+                           << Printable(text, 80) << "\"";
+        return false;
+      }
+    }
   } catch (const std::ios_base::failure& error) {
     MessageComposer(2) << "Trajectory " << name << " not updated: the stream failed after "
                        << read << " of " << wanted << " numbers (" << error.what() << ")";

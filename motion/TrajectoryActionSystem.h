@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -85,6 +86,9 @@ class TrajectoryActionSystem : public ActionSystem {
   /// The joints the optimiser's stream sets, in the order of its six numbers per row:
   /// hip pitch, knee and ankle pitch, right before left.
   static constexpr int STREAM_JOINTS[6] = {8, 18, 9, 19, 10, 20};
+  /// Characters one number of the optimiser's stream may take; the optimiser writes a
+  /// few dozen at most, and this leaves room for any way of writing a number.
+  static constexpr std::size_t MAX_NUMBER_TEXT = 256;
 
   /// An idle player with an empty store, reading measured angles from the world
   /// model's body; the world model must outlive it.
@@ -155,8 +159,9 @@ class TrajectoryActionSystem : public ActionSystem {
   /// six numbers per row from the stream. All numbers are read before the store is
   /// touched: when an extraction fails the trajectory is unchanged, a level-2 line is
   /// logged and false is returned (a stream set to throw rethrows its error). A number
-  /// that is not finite or that a float cannot hold leaves it unchanged too, and throws
-  /// Exception naming the number and its place.
+  /// longer than MAX_NUMBER_TEXT is not read to its end: a level-2 line, and false. A
+  /// number that is not finite or that a float cannot hold leaves it unchanged too, and
+  /// throws Exception naming the number and its place.
   bool UpdateTrjFromStream(const std::string& name, std::istream& stream);
 
   /// A copy of a stored trajectory, for inspection; empty name and no rows for an id the

@@ -10,9 +10,14 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -329,6 +334,80 @@ TEST_F(TrajectoryStore, FailedStreamUpdateLeavesTheTrajectoryUnchanged) {
   std::istringstream largest("3.4e38 -3.4e38 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18");
   ASSERT_TRUE(store.UpdateTrjFromStream("Placement", largest));
   EXPECT_EQ(-3.4e38, store.GetTrajectory(0).rows[0][18]);
+}
+
+namespace {
+
+// A peer that sends `head`, then one endless number: digits for as long as they are
+// read (up to `limit`, then the end). It counts the digits taken from it.
+class EndlessNumber : public std::streambuf {
+ public:
+  EndlessNumber(std::string head, std::size_t limit) : head_(std::move(head)), limit_(limit) {
+    digits_.fill('1');
+    setg(head_.data(), head_.data(), head_.data() + head_.size());
+  }
+  std::size_t DigitsGiven() const { return given_; }
+
+ protected:
+  int_type underflow() override {
+    if (given_ >= limit_) return traits_type::eof();
+    setg(digits_.data(), digits_.data(), digits_.data() + digits_.size());
+    given_ += digits_.size();
+    return traits_type::to_int_type(digits_[0]);
+  }
+
+ private:
+  std::string head_;
+  std::array<char, 4096> digits_;
+  std::size_t limit_;
+  std::size_t given_ = 0;
+};
+
+}  // namespace
+
+TEST_F(TrajectoryStore, StreamUpdateTakesANumberWrittenInTheLongestTextAllowed) {
+  ASSERT_TRUE(store.LoadTRJFile(kFixtures + "placement.trj"));
+  const std::size_t longest = TrajectoryActionSystem::MAX_NUMBER_TEXT;
+  std::istringstream stream("1." + std::string(longest - 2, '0') +
+                            " 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n");
+  LogCapture log;
+  ASSERT_TRUE(store.UpdateTrjFromStream("Placement", stream));
+  EXPECT_EQ(1, store.GetTrajectory(0).rows[0][8]);
+  EXPECT_EQ(18, store.GetTrajectory(0).rows[2][20]);
+  EXPECT_TRUE(log.Lines().empty()) << log.Text();
+}
+
+// The stream library keeps every character of a number it reads: one number without end
+// from the optimiser would fill the memory while the trainer waited for its end.
+TEST_F(TrajectoryStore, StreamUpdateGivesUpOnANumberLongerThanAnyNumberIsWritten) {
+  ASSERT_TRUE(store.LoadTRJFile(kFixtures + "placement.trj"));
+  const Trajectory before = store.GetTrajectory(0);
+  const struct {
+    const char* name;
+    std::string head;  // sent before the endless number
+    bool throwing;     // set to throw, as the optimiser link is
+    const char* logged;
+  } cases[] = {
+      {"first number", "", false,
+       "Trajectory Placement not updated: number 1 of 18 is longer than 256 characters: \"1111"},
+      {"after three numbers", "1 2 3\n", false, "number 4 of 18 is longer than 256 characters"},
+      {"on a stream that throws", "1 2 ", true, "number 3 of 18 is longer than 256 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndlessNumber peer(c.head, 16u << 20);
+    std::istream stream(&peer);
+    if (c.throwing) stream.exceptions(std::ios::failbit | std::ios::badbit | std::ios::eofbit);
+    LogCapture log;
+    EXPECT_FALSE(store.UpdateTrjFromStream("Placement", stream));
+    // Given up within a few of the peer's chunks, not after its 16 MiB.
+    EXPECT_LE(peer.DigitsGiven(), 4u * 4096);
+    ASSERT_EQ(1u, log.Lines().size()) << log.Text();
+    EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+    // What the line shows of the number is cut.
+    EXPECT_LT(log.Text().size(), 250u) << log.Text();
+  }
+  EXPECT_EQ(before.rows, store.GetTrajectory(0).rows);
 }
 
 // The trainer adds and refills trajectories on its own thread while the action thread
