@@ -3,6 +3,7 @@
 #include "player/TrajectoryType.h"
 #include "runtime/logging/Logger.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,8 +23,13 @@ constexpr double WALK_GAIN = 50;
 constexpr double POSE_GAIN = 10;
 constexpr float POSE_TOLERANCE_DEG = 5;
 
-// Degrees of a turn as a whole number, toward zero.
-int Truncated(float degrees) { return static_cast<int>(degrees); }
+// Degrees of a turn as a whole number, toward zero. A bearing made of a malformed
+// sighting (any finite angle is read) may lie beyond every int, where the conversion is
+// undefined; a turn is only ever used by its sign, and no true bearing passes a circle.
+int Truncated(float degrees) {
+  constexpr float WHOLE_TURN_DEG = 360;
+  return static_cast<int>(std::clamp(degrees, -WHOLE_TURN_DEG, WHOLE_TURN_DEG));
+}
 
 }  // namespace
 

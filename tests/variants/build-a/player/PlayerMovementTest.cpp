@@ -86,6 +86,18 @@ TEST(TurnNeeded, StartsAbove30AndStopsBelow12) {
   }
 }
 
+// The server's angles are read as whatever finite number a message holds, and a bearing
+// beyond every int cannot be made a whole number of degrees as it is.
+TEST(TurnNeeded, ABearingBeyondAnyWholeNumberTurnsTheWayItPoints) {
+  for (const float angle : {3e9f, -3e9f, 1e30f, -1e30f}) {
+    SCOPED_TRACE(angle);
+    BuildAPlayer p;
+    const int turn = p.TurnNeeded(PolarVector2D(5, angle), 0.1f, false);
+    EXPECT_EQ(angle > 0, turn > 0) << turn;
+    EXPECT_NE(0, turn);
+  }
+}
+
 TEST(TurnNeeded, TellsEachDecisionAtLevel11) {
   LogCapture log({11});
   BuildAPlayer p;
