@@ -112,7 +112,9 @@ class Player : public BasePlayer {
   bool IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllowed);
   /// Brings the ball toward `target` {m, degrees}: approaches the ball, turns around it
   /// until aligned, walks with it, and kicks within `kickDistance`; with another robot
-  /// close in front (a duel) it kicks at once, aligned more loosely. A target never seen
+  /// close in front (a duel) it kicks at once, aligned more loosely; with another robot
+  /// within 0.8 m in the kick's line it first turns around the ball until the line clears
+  /// that robot, and then kicks aligned as loosely as in a duel. A target never seen
   /// (infinite bearing) is searched for by turning around the ball; at the ball, one
   /// that is not a number stops the robot. Its own file.
   void DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen);
@@ -140,6 +142,10 @@ class Player : public BasePlayer {
   /// True when another robot was seen within the last 0.15 s less than `within` metres
   /// away on the ground and within `aheadDeg` degrees of straight ahead.
   bool RobotCloseAhead(float within, float aheadDeg) const;
+  /// The bearing (degrees) of the robot seen within the last 0.15 s less than `within`
+  /// metres away on the ground whose bearing lies nearest to `lineDeg`; not a number when
+  /// there is none.
+  float RobotNearestLine(float within, float lineDeg) const;
   /// True when `test` holds for the camera-frame sighting of another robot seen within
   /// the last 0.15 s.
   bool AnyRobotSeen(const std::function<bool(const PolarVector3D&)>& test) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -27,4 +28,18 @@ bool Player::RobotCloseAhead(float within, float aheadDeg) const {
   return AnyRobotSeen([&](const PolarVector3D& polar) {
     return polar.Length2D() < within && std::fabs(polar.theta) < aheadDeg;
   });
+}
+
+float Player::RobotNearestLine(float within, float lineDeg) const {
+  float nearest = std::numeric_limits<float>::quiet_NaN();
+  float nearestOff = std::numeric_limits<float>::infinity();
+  AnyRobotSeen([&](const PolarVector3D& polar) {
+    const float off = std::fabs(std::remainder(polar.theta - lineDeg, 360.0f));
+    if (polar.Length2D() < within && off < nearestOff) {
+      nearestOff = off;
+      nearest = polar.theta;
+    }
+    return false;
+  });
+  return nearest;
 }

@@ -565,15 +565,30 @@ TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
       // A duel: another robot in front of the body within 0.5 m; the ball goes at once,
       // toward a target up to 45 degrees off it, even far from the target.
       {"duel: an opponent 0.4 m ahead, the target far and 40 degrees off", {5, 40}, true, 3, {-1, 0, 0},
-       &kFinalKickBanner, OPPONENT_3, {0.4f, 0, 0}},
+       &kFinalKickBanner, OPPONENT_3, {0.4f, -60, 0}},
       {"duel: a team-mate 0.45 m away, 80 degrees aside", {5, -20}, true, 3, {-1, 0, 0}, &kFinalKickBanner,
        TEAMMATE_2, {0.45f, 80, 0}},
       {"duel, the target 46 degrees off: round the ball", {5, 46}, true, 3, uturn, &kUTurnBanner, OPPONENT_3,
-       {0.4f, 0, 0}},
+       {0.4f, 60, 0}},
       {"a robot 0.55 m away: no duel, the walk", {5, 20}, true, 3, {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner,
-       OPPONENT_3, {0.55f, 0, 0}},
+       OPPONENT_3, {0.55f, -60, 0}},
       {"a robot behind: no duel, round the ball", {5, 40}, true, 3, uturn, &kUTurnBanner, OPPONENT_3,
        {0.3f, 120, 0}},
+      // A robot within 0.8 m in the kick's line: round the ball away from it, on the
+      // target's side, even with the target aligned; just clear of the line, the kick
+      // takes the target up to 45 degrees off.
+      {"an opponent 0.7 m beyond the ball, the target aligned to its left", {5, 5}, true, 3, uturn, &kUTurnBanner,
+       OPPONENT_3, {0.7f, 0, 0}},
+      {"a team-mate 0.4 m away 39 degrees to the left, the target to its right", {2, 0}, true, 3,
+       {TrajectoryType::U_TURN_RIGHT, 40, 0}, &kUTurnBanner, TEAMMATE_2, {0.4f, 39, 0}},
+      {"in the line, the target never seen: round the usual way", {5, UnknownAngle}, false, 3, uturn, &kUTurnBanner,
+       OPPONENT_3, {0.7f, -10, 0}},
+      {"0.7 m away 45 degrees off the line: the kick, the target 40 degrees off", {5, -40}, true, 3, {-1, 0, 0},
+       &kFinalKickBanner, OPPONENT_3, {0.7f, 45, 0}},
+      {"0.7 m away 55 degrees off the line: clear, the walk round to the target", {5, -40}, true, 3,
+       {TrajectoryType::U_TURN_RIGHT, 40, 0}, &kUTurnBanner, OPPONENT_3, {0.7f, 55, 0}},
+      {"a robot 0.85 m straight ahead: not in the way, the walk", {5, 20}, true, 3, {TrajectoryType::WALK, 40, 1},
+       &kFinalWalkBanner, OPPONENT_3, {0.85f, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
