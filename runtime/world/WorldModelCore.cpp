@@ -132,6 +132,7 @@ void WorldModelCore::StopSense() {
 void WorldModelCore::RestartClock() {
   currentTime = 0;
   timeStep = 0;
+  staleTimes = 0;
   lastLocalizationTime = 0;
   // A fresh server's clock starts below the 0.05 s of the seen rule, where a last-seen
   // time of 0 passes it: only an unknown polar keeps the old sightings out.

@@ -234,6 +234,7 @@ class WorldModelCore {
   // above (plain numbers).
   float currentTime = 0;           // server time of the last perception that advanced, s
   float timeStep = 0;              // the last advance of currentTime, s
+  int staleTimes = 0;              // perceptions in a row with a time behind currentTime
   float gameTime = 0;              // game time from the game state, s
   float lastLocalizationTime = 0;  // currentTime of the last fix
   bool visionThisCycle = false;

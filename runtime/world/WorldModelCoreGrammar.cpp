@@ -19,6 +19,10 @@ namespace {
 constexpr int WARNING = 1;
 constexpr int DETAIL = 4;
 constexpr std::size_t SHOWN_BYTES = 80;
+// Times behind the clock in this many perceptions in a row (a second of them) are the
+// server's own, not a stray one: after a single corrupt time far ahead, every later one
+// would look old, and the robot would stay blind and still for the rest of the game.
+constexpr int STALE_TIMES_TO_FOLLOW = 50;
 
 // Items the real server sends that the agent has no use for: skipped without a word,
 // or they would be reported every cycle.
@@ -149,8 +153,14 @@ bool WorldModelCore::ParseTime(ParseTree* item) {
       }
     }
   }
+  if (now < currentTime && ++staleTimes >= STALE_TIMES_TO_FOLLOW) {
+    MessageComposer(WARNING) << "Server time " << now << " stayed behind the clock's " << currentTime << " for "
+                             << staleTimes << " perceptions: the clock starts again from it";
+    RestartClock();
+  }
   const bool advanced = now > currentTime;
   if (advanced) {
+    staleTimes = 0;
     // The server sends a force only for a foot that touches the ground.
     body.leftFootCenter = body.leftFootForce = Vector3D(0, 0, 0);
     body.rightFootCenter = body.rightFootForce = Vector3D(0, 0, 0);

@@ -203,6 +203,29 @@ TEST(PerceptionGrammar, TimeThatDoesNotAdvanceSkipsTheRestOfTheMessage) {
   EXPECT_FLOAT_EQ(3, wm.body.gyroRate.z);
 }
 
+TEST(PerceptionGrammar, AStrayTimeFarAheadIsLeftOnceTheServerKeepsToItsOwn) {
+  Model wm;
+  LogCapture log;
+  wm.HandlePerception("(time (now 100))");
+  // The same time again, however often, is no sign of a stray one.
+  for (int i = 0; i < 60; ++i) wm.HandlePerception("(time (now 100))");
+  wm.HandlePerception("(time (now 100.02))");
+  EXPECT_NEAR(0.02, wm.timeStep, 1e-3);
+
+  wm.HandlePerception("(time (now 1e30))");
+  auto at = [](int cycle) { return "(time (now " + std::to_string(100.04 + 0.02 * cycle) + "))(GS (t 7))"; };
+  for (int cycle = 0; cycle < 49; ++cycle) wm.HandlePerception(at(cycle));
+  EXPECT_FLOAT_EQ(0, wm.gameTime);  // still behind: the rest of each is skipped
+  EXPECT_EQ(0u, CountContaining(log, "behind the clock"));
+
+  wm.HandlePerception(at(49));
+  EXPECT_NEAR(100.04 + 0.02 * 49, wm.currentTime, 1e-3);
+  EXPECT_FLOAT_EQ(7, wm.gameTime);
+  EXPECT_EQ(1u, CountContaining(log, "behind the clock"));
+  wm.HandlePerception(at(50));
+  EXPECT_NEAR(0.02, wm.timeStep, 1e-3);
+}
+
 TEST(PerceptionGrammar, BodyExpressionsReachTheBody) {
   Model wm;
   wm.HandlePerception(
