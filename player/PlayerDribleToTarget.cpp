@@ -27,8 +27,8 @@ constexpr float STEP_IN_GAIN = 15;
 // How far the target may lie off the ball's bearing, degrees: loosely while it is seen
 // and far, tightly before a kick or while it is only remembered. At 10 degrees the circling
 // round the ball before a kick often hovered a degree or two outside it, the U-turn barely
-// turning the line, and the robot circled 2.8 s a kick within 1.5 m of the ball; at 20 it
-// circled 2.1 s. In 31 sync matches against 32, a team kicked 6.6 times against 6.0, and a
+// turning the line, and the robot circled 2.9 s a kick within 1.5 m of the ball; at 20 it
+// circled 2.3 s. In 31 sync matches against 32, a team kicked 6.6 times against 6.0, and a
 // field player fell 0.42 times a minute against 0.48.
 constexpr float LOOSE_TOLERANCE_DEG = 30;
 constexpr float TIGHT_TOLERANCE_DEG = 20;

@@ -106,6 +106,8 @@ void Player::WaitServerTime(float seconds) {
   WorldModel& wm = WM();
   const float start = wm.CurrentTime();
   // Server time, not the wall clock: a sync-mode server runs only as fast as its
-  // agents answer, and the wait must end when the agent stops.
-  while (wm.running && wm.CurrentTime() - start < seconds) wm.WaitForNewSense();
+  // agents answer, and the wait must end when the agent stops, or when the clock starts
+  // again lower (a new session, or the server's after a stray time far ahead), which it
+  // would otherwise only catch up with much later.
+  while (wm.running && wm.CurrentTime() >= start && wm.CurrentTime() - start < seconds) wm.WaitForNewSense();
 }
