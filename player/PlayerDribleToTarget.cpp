@@ -25,13 +25,9 @@ constexpr float FRESH_S = 0.15f;
 // the ball fades out, it fell in some of the changes.
 constexpr float STEP_IN_GAIN = 15;
 // How far the target may lie off the ball's bearing, degrees: loosely while it is seen
-// and far, tightly before a kick or while it is only remembered. At 10 degrees the circling
-// round the ball before a kick often hovered a degree or two outside it, the U-turn barely
-// turning the line, and the robot circled 2.9 s a kick within 1.5 m of the ball; at 20 it
-// circled 2.3 s. In 31 sync matches against 32, a team kicked 6.6 times against 6.0, and a
-// field player fell 0.42 times a minute against 0.48.
+// and far, tightly before a kick or while it is only remembered.
 constexpr float LOOSE_TOLERANCE_DEG = 30;
-constexpr float TIGHT_TOLERANCE_DEG = 20;
+constexpr float TIGHT_TOLERANCE_DEG = 10;
 // A duel: another robot in front of the body this near (m, on the ground) while the ball is
 // at the feet. In matches half the falls came with both robots within 0.8 m of the ball, the
 // follower circling the ball or walking it on into the other robot. In a duel the ball is

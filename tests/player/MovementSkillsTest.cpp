@@ -558,9 +558,9 @@ TEST(DribleTo, AlignsTheTargetWithTheBallThenWalksOrKicks) {
        {TrajectoryType::U_TURN_RIGHT, 40, 1}, &kUTurnBanner},
       {"to the right: the turn around is reversed", {5, -31}, true, 3,
        {TrajectoryType::U_TURN_RIGHT, 40, 0}, &kUTurnBanner},
-      {"not seen: 20 degrees", {5, 21}, false, 3, {TrajectoryType::U_TURN_RIGHT, 40, 1}, &kUTurnBanner},
-      {"not seen, within 20", {5, 20}, false, 3, {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner},
-      {"seen but near: 20 degrees", {2, -21}, true, 3, {TrajectoryType::U_TURN_RIGHT, 40, 0}, &kUTurnBanner},
+      {"not seen: 10 degrees", {5, 11}, false, 3, {TrajectoryType::U_TURN_RIGHT, 40, 1}, &kUTurnBanner},
+      {"not seen, within 10", {5, 10}, false, 3, {TrajectoryType::WALK, 40, 1}, &kFinalWalkBanner},
+      {"seen but near: 10 degrees", {2, -11}, true, 3, {TrajectoryType::U_TURN_RIGHT, 40, 0}, &kUTurnBanner},
       {"exactly at the kick distance: a kick", {3, 0}, true, 3, {-1, 0, 0}, &kFinalKickBanner},
       // A duel: another robot in front of the body within 0.5 m; the ball goes at once,
       // toward a target up to 45 degrees off it, even far from the target.
@@ -672,12 +672,12 @@ TEST(DribleTo, StandsBackFromABallAnotherRobotHasAndTakesItOnAfterThreeSeconds) 
 TEST(DribleTo, AnObjectTargetIsItsPolarDistanceAndBearingSeenNow) {
   TestPlayer p(kTeam);
   Enter(p);
-  ASSERT_TRUE(p.Feed(OwnPostsFrom(-6.5f, 0, 180)));  // the posts at about 23 and -23 degrees
+  ASSERT_TRUE(p.Feed(OwnPostsFrom(-6, 0, 180)));  // the posts at about 18 and -18 degrees
   p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
   p.targetReached = true;
   p.DribleTo(GOAL_LEFT_US, 1);  // seen and far: within 30
   ExpectRequest(p, {TrajectoryType::WALK, 40, 1});
-  ASSERT_TRUE(p.Feed("(time (now 10.06))"));  // no longer seen: 20 degrees
+  ASSERT_TRUE(p.Feed("(time (now 10.06))"));  // no longer seen: 10 degrees
   p.DribleTo(GOAL_LEFT_US, 1);
   ExpectRequest(p, {TrajectoryType::U_TURN_RIGHT, 40, 0});
 }

@@ -213,7 +213,7 @@ TEST(Goalie, ClearsTheBallWhenBeyondItBeforeAnyDive) {
 }
 
 TEST(Goalie, ClearsTheBallOnlyFromInsideItsGoalArea) {
-  // The ball 0.12 m ahead; the far left flag lies 21 degrees to the left, beyond the 20
+  // The ball 0.12 m ahead; the far left flag lies 19 degrees to the left, beyond the 10
   // degrees of kick distance 100: the second cycle turns around the ball toward it.
   const struct {
     const char* name;
@@ -222,8 +222,8 @@ TEST(Goalie, ClearsTheBallOnlyFromInsideItsGoalArea) {
   } cases[] = {{"in the goal area", -8, true}, {"just outside it", -6.8f, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Scene scene(1, Vector3D(c.x, -0.6f, 0.54f));
-    const Vector3D ball(c.x + 0.12f, -0.6f, 0.04f);
+    Scene scene(1, Vector3D(c.x, 0, 0.54f));
+    const Vector3D ball(c.x + 0.12f, 0, 0.04f);
     const LogCapture log({20});
     PlayOnce(scene, "PlayOn", ball);  // walks to the ball, or on to its place
     const Cycle cycle = PlayOnce(scene, "PlayOn", ball);
@@ -305,7 +305,7 @@ TEST(Play, TheFollowerDribblesBesideAGoalPostAndLooksForTheirLeftPostLongUnseen)
     bool looksAtBall;
   } cases[] = {
       // The second role: 30 degrees right of their left post, kick distance 100, so a
-      // kick once within 20 degrees; the head on the ball. From the centre spot that
+      // kick once within 10 degrees; the head on the ball. From the centre spot that
       // point is 4 m beside the goal, and the aim is the goal's middle.
       {"second role at the centre, their left post at 30 degrees: the middle is 23 degrees off", 2, {0, 0, 0},
        GOAL_LEFT_THEM, 30, 0.02, "> UTURN", true},

@@ -55,15 +55,15 @@ TEST(BuildCGoalie, BeyondTheBallItDoesNotClearAndTheDiveTestComesNext) {
 }
 
 TEST(BuildCGoalie, InItsGoalAreaItSaysSoAndDribblesTowardTheFarLeftFlag) {
-  // Ball 0.12 m ahead; the flag lies 21 degrees to the left, beyond the 20 degrees of
+  // Ball 0.12 m ahead; the flag lies 19 degrees to the left, beyond the 10 degrees of
   // kick distance 100: the second cycle turns around the ball toward it.
   TestPlayer p(kTeam);
-  const TruePose pose = StandingAt(-8, -0.6f, 0);
+  const TruePose pose = StandingAt(-8, 0, 0);
   const LogCapture log({12, 20});
-  ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", Vector3D(-7.88f, -0.6f, 0.04f), 1)));
+  ASSERT_TRUE(p.Feed(FieldScene(pose, 10, "PlayOn", Vector3D(-7.88f, 0, 0.04f), 1)));
   p.GoaliePlay();
   EXPECT_TRUE(log.Contains("going to remove ball"));
-  ASSERT_TRUE(p.Feed(FieldScene(pose, 10.02, "PlayOn", Vector3D(-7.88f, -0.6f, 0.04f))));
+  ASSERT_TRUE(p.Feed(FieldScene(pose, 10.02, "PlayOn", Vector3D(-7.88f, 0, 0.04f))));
   p.GoaliePlay();
   EXPECT_TRUE(log.Contains("acquired"));
   const ActionTypeBase request = p.TakePending();

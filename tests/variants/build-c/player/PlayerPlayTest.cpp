@@ -85,9 +85,9 @@ TEST(BuildCPlay, TheFollowerDribblesAtThePostItself) {
       {"theirs, post 3.3 m away", 3, {5.7f, -1.05f, 0}, 0, GOAL_RIGHT_THEM, "> FINAL WALK"},
       {"theirs, post 2.5 m away", 3, {6.5f, -1.05f, 0}, 0, GOAL_RIGHT_THEM, "> FINAL KICK"},
       // Ball below x = -3 (formation 3): the left post with kick distance 100, so kick
-      // when within 20 degrees.
-      {"ours, post at 15 degrees", 3, {-5, 0, 0}, 15, GOAL_LEFT_THEM, "> FINAL KICK"},
-      {"ours, post at 25 degrees", 3, {-5, 0, 0}, 25, GOAL_LEFT_THEM, "> UTURN"},
+      // when within 10 degrees.
+      {"ours, post at 4 degrees", 3, {-5, 0, 0}, 4, GOAL_LEFT_THEM, "> FINAL KICK"},
+      {"ours, post at 15 degrees", 3, {-5, 0, 0}, 15, GOAL_LEFT_THEM, "> UTURN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
