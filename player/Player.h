@@ -175,6 +175,8 @@ class Player : public BasePlayer {
   /// and nearer than the target `targetDistance` m away), for 2 s of holding at most; then
   /// BACK_OFF for 1 s, whatever stands ahead; else WALK.
   HoldStep HoldBeforeRobotAhead(float targetDistance);
+  /// DribleTo's turn round the ball: "UTurnRight" at gain 40, logged "UTURN" at level 20.
+  void CircleTheBall(bool forward);
   /// True when the ball, seen within the last 0.15 s at `ball` less than 1.2 m away, has
   /// another robot (seen within 0.15 s) less than 0.4 m from it on the ground and nearer to
   /// it than this robot by more than 0.1 m.

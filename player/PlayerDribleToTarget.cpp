@@ -95,8 +95,7 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
   if (blockerOff < BLOCKED_DEG) {
     // An unknown target bearing circles the usual way round.
     const float targetSide = std::remainder(target.angle - blocker, 360.0f);
-    RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, !(targetSide <= 0));
-    MessageComposer(20) << "=======================================> UTURN ";
+    CircleTheBall(!(targetSide <= 0));
     return;
   }
   const bool crowded = blockerOff < CLEAR_DEG;
@@ -105,8 +104,7 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
   const float tolerance =
       duel || crowded ? DUEL_TOLERANCE_DEG : targetSeen && far ? LOOSE_TOLERANCE_DEG : TIGHT_TOLERANCE_DEG;
   if (std::fabs(d) > tolerance) {
-    RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, d > 0);
-    MessageComposer(20) << "=======================================> UTURN ";
+    CircleTheBall(d > 0);
     return;
   }
   // What is not a number fails every test above, so it would count as aligned and
@@ -138,6 +136,11 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
   const int kick = ball.theta > 0 ? TrajectoryType::KICK_LEFT : TrajectoryType::KICK_RIGHT;
   RunTrajectoryOnce(static_cast<TBActionType>(kick), 100, true);
   MessageComposer(20) << "==================================> FINAL KICK" << (duel ? " (duel)" : "");
+}
+
+void Player::CircleTheBall(bool forward) {
+  RequestTrajectory(TrajectoryType::U_TURN_RIGHT, 40, forward);
+  MessageComposer(20) << "=======================================> UTURN ";
 }
 
 bool Player::BallTakenByOther(const PolarVector3D& ball) const {

@@ -109,5 +109,10 @@ void Player::WaitServerTime(float seconds) {
   // agents answer, and the wait must end when the agent stops, or when the clock starts
   // again lower (a new session, or the server's after a stray time far ahead), which it
   // would otherwise only catch up with much later.
-  while (wm.running && wm.CurrentTime() >= start && wm.CurrentTime() - start < seconds) wm.WaitForNewSense();
+  while (wm.running) {
+    // One reading a turn: the perception thread moves the clock between two.
+    const float elapsed = wm.CurrentTime() - start;
+    if (!(elapsed >= 0 && elapsed < seconds)) return;
+    wm.WaitForNewSense();
+  }
 }
