@@ -164,8 +164,11 @@ class Player : public BasePlayer {
   /// Idle pose, then the beam home (before kick-off the own index is first taken into the
   /// formation). False, doing nothing, in every other mode.
   bool BeamHomeOnEntry(int playMode);
-  /// Walks to the strategic position of the current formation.
-  void WalkToStrategicPosition();
+  /// Walks to the strategic position of the current formation; true once there.
+  bool WalkToStrategicPosition();
+  /// Walks to the strategic position; once there, turns the body toward a head turned
+  /// more than `maxPanDeg` (TurnBodyToHead) instead.
+  void TakeStrategicPositionFacingHead(float maxPanDeg);
   /// Dribbles to a point beside one of their posts: the post's distance, its bearing plus
   /// the offset, or plus half the bearing to their other post where that is less.
   void DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance);
@@ -246,6 +249,7 @@ class Player : public BasePlayer {
   CallRun hold_;               // the hold before a robot ahead
   float backOffUntil_ = -1;    // server time until which a hold that timed out steps back
   CallRun yield_;              // the yield of the ball
+  bool atStrategicPosition_ = false;  // the last walk to the strategic position had arrived
 #endif
 
   // The ball as the crossing prediction last saw it, camera frame {metres, degrees}, and

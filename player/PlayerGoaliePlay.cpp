@@ -33,6 +33,5 @@ void Player::GoaliePlay() {
     DribleTo(FLAG_LEFT_THEM, 100);
     return;
   }
-  if (TurnBodyToHead(30)) return;
-  WalkToStrategicPosition();
+  TakeStrategicPositionFacingHead(30);
 }

@@ -26,7 +26,7 @@ void Player::Play() {
       const bool follower = AmIBallFollower();
       if (role == 2 && !follower) {
         DecideVision(GOAL_LEFT_THEM);
-        if (!TurnBodyToHead(45)) WalkToStrategicPosition();
+        TakeStrategicPositionFacingHead(45);
       } else if (role == 2) {
         DecideVision(BALL);
         DribbleByPost(GOAL_LEFT_THEM, -30, 100);

@@ -30,7 +30,17 @@ bool Player::BeamHomeOnEntry(int playMode) {
   return true;
 }
 
-void Player::WalkToStrategicPosition() { MoveTo(StrategicPosition(), 1.0f, 0); }
+bool Player::WalkToStrategicPosition() { return MoveTo(StrategicPosition(), 1.0f, 0); }
+
+void Player::TakeStrategicPositionFacingHead(float maxPanDeg) {
+  // The head stays on its object while the walk turns the body toward the place. Turning
+  // the body back to the head whenever the two lay further apart undid the walk's turn:
+  // in matches the second field role spun back and forth on the spot for a sixth of the
+  // play, a goalie for most of one match, whenever its place lay well off the object. So
+  // the body follows the head only once the player stands at its place.
+  if (atStrategicPosition_ && TurnBodyToHead(maxPanDeg)) return;
+  atStrategicPosition_ = WalkToStrategicPosition();
+}
 
 bool Player::TurnBodyToHead(float maxPanDeg) {
   const float pan = WM().JointAngle(NaoBot::NAO_NECK_TORSO);

@@ -260,12 +260,14 @@ TEST(Goalie, AfterSevenSecondsWithoutAFixItLooksAtTheirLeftPost) {
   }
 }
 
-TEST(Play, TheBodyTurnsTowardAHeadTurnedBeyondTheRolesLimit) {
+TEST(Play, AtItsPlaceTheBodyTurnsTowardAHeadTurnedBeyondTheRolesLimit) {
   // Beyond 45 degrees for the second field role (player 4, not yet the follower), beyond
-  // 30 for the goalie: "TurnRight" at gain 30, forward for a head turned right. Within
-  // the limit, the walk to the strategic position: 3 m ahead of player 4, 2 m behind the
-  // goalie.
+  // 30 for the goalie: at its strategic position, "TurnRight" at gain 30, forward for a
+  // head turned right. Away from it the walk goes on whatever the head: turning back to
+  // the head there undid the walk's turn, and the robot spun on the spot. Player 4's place
+  // is (-1, -3), the goalie's (-8.5, 0); the third cycle counts, as a walk arrives in two.
   constexpr int kWalk = 0;
+  const Request kStands{-1, 0, 0};
   const struct {
     const char* name;
     int unum;
@@ -273,17 +275,24 @@ TEST(Play, TheBodyTurnsTowardAHeadTurnedBeyondTheRolesLimit) {
     float neckDeg;
     Request request;
   } cases[] = {
-      {"second role, 50 left", 4, {-4, -3, 0.54f}, 50, {kTurnRight, 30, 0}},
-      {"second role, 50 right", 4, {-4, -3, 0.54f}, -50, {kTurnRight, 30, 1}},
-      {"second role, 40 left: the walk", 4, {-4, -3, 0.54f}, 40, {kWalk, 45, 1}},
-      {"goalie, 35 left", 1, {-6.5f, 0, 0.54f}, 35, {kTurnRight, 30, 0}},
-      {"goalie, 35 right", 1, {-6.5f, 0, 0.54f}, -35, {kTurnRight, 30, 1}},
-      {"goalie, 25 left: the walk, backward", 1, {-6.5f, 0, 0.54f}, 25, {kWalk, 45, 0}},
+      {"second role at its place, 50 left", 4, {-0.7f, -3, 0.54f}, 50, {kTurnRight, 30, 0}},
+      {"second role at its place, 50 right", 4, {-0.7f, -3, 0.54f}, -50, {kTurnRight, 30, 1}},
+      {"second role at its place, 40 left: stands", 4, {-0.7f, -3, 0.54f}, 40, kStands},
+      {"second role 3 m behind its place, 50 left: the walk", 4, {-4, -3, 0.54f}, 50, {kWalk, 45, 1}},
+      {"goalie at its place, 35 left", 1, {-8.2f, 0, 0.54f}, 35, {kTurnRight, 30, 0}},
+      {"goalie at its place, 35 right", 1, {-8.2f, 0, 0.54f}, -35, {kTurnRight, 30, 1}},
+      {"goalie 2 m ahead of its place, 35 left: the walk, backward", 1, {-6.5f, 0, 0.54f}, 35, {kWalk, 45, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene(c.unum, c.camera, c.neckDeg);
+    PlayOnce(scene, "PlayOn");
+    PlayOnce(scene, "PlayOn");
     const Cycle cycle = PlayOnce(scene, "PlayOn");
+    if (c.request.type < 0) {
+      EXPECT_FALSE(cycle.Requests());
+      continue;
+    }
     EXPECT_EQ(ActionTypeBase(c.request.type, TrajectoryAction::TRAJ_SYSTEM_ID, c.request.forward), cycle.pending);
     EXPECT_EQ(c.request.gain, TrajectoryAction::gain);
   }
