@@ -205,9 +205,11 @@ void WorldModelCore::ParseGameState(ParseTree* item) {
         MessageComposer(WARNING) << "Uniform number not 1 to 11, keeping "
                                  << myId - TEAMMATE_1 + 1 << ": " << Shown(*value);
       }
-    } else if (key == "team" && *value == "left") {
-      SetupVisionPerceptorMap(true);
-      SetupPlayModeMap(true);
+    } else if (key == "team" && (*value == "left" || *value == "right")) {
+      // Each connection is a new robot that the server may put on either side: a
+      // reconnected robot must not keep the side of its last session.
+      SetupVisionPerceptorMap(*value == "left");
+      SetupPlayModeMap(*value == "left");
     }
   }
 }

@@ -143,6 +143,20 @@ TEST(PerceptionGrammar, OnlyTheTeamNameLeftSwitchesTheMaps) {
   EXPECT_EQ(KICK_OFF_US, wm.playModeMap.at("KickOff_Left"));
 }
 
+// A reconnect is a new robot, and the server may put it on the other side this time: a
+// robot that kept the left maps would take the far goal for its own and the other
+// team's kick-off for its own.
+TEST(PerceptionGrammar, TeamRightAfterASessionOnTheLeftTakesTheRightMapsAgain) {
+  Model wm;
+  wm.HandlePerception("(GS (unum 2) (team left) (t 0.00) (pm BeforeKickOff))");
+  ASSERT_EQ(FLAG_LEFT_US, wm.visionMap.at("F1L"));
+  wm.HandlePerception("(GS (unum 2) (team right) (t 0.00) (pm KickOff_Left))");
+  EXPECT_EQ(FLAG_RIGHT_THEM, wm.visionMap.at("F1L"));
+  EXPECT_EQ(GOAL_LEFT_US, wm.visionMap.at("G2R"));
+  EXPECT_EQ(KICK_OFF_THEM, wm.playModeMap.at("KickOff_Left"));
+  EXPECT_EQ(KICK_OFF_THEM, wm.playMode) << "the play mode after the team is read with the new side";
+}
+
 TEST(PerceptionGrammar, GameStateReadsItsItemsInAnyOrderAndSkipsTheScore) {
   Model wm;
   LogCapture log;
