@@ -10,7 +10,6 @@
 namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool IsBlank(char c) { return std::isblank(static_cast<unsigned char>(c)) != 0; }
 
 // What a failure shows of the text it failed on.
 constexpr std::size_t SHOWN_BYTES = 80;
@@ -56,7 +55,10 @@ void ParseTree::ParseItems(const std::string& text, unsigned& position, int dept
       } else {
         items.emplace_back(std::move(key), nullptr);
       }
-      while (position < text.size() && IsBlank(text[position])) ++position;
+      // Any white space parts items, as it ends a key: a file with Windows line ends
+      // keeps a carriage return where the loader joined its lines, and taken as the start
+      // of an empty key it would swallow everything after it.
+      while (position < text.size() && IsSpace(text[position])) ++position;
     }
     ++position;
   } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -139,6 +140,36 @@ TEST(StateBasedActionSystem, LoadsPosturesTransitionsAndActionsFromMotionFiles) 
   EXPECT_EQ(1, sway.continuous);
   EXPECT_EQ(Action::ACTING, sway.phase);
   EXPECT_EQ(2u, sway.phases[Action::ACTING].size());
+}
+
+// A motion file saved with Windows line ends is the same motion set: each line keeps a
+// carriage return, which must part items as the line break does.
+TEST(StateBasedActionSystem, FilesWithWindowsLineEndsLoadAsTheirTwinsWithPlainLineEnds) {
+  Rig lf;
+  lf.LoadFixtures();
+  Rig crlf;
+  for (const char* file : {"postures.st", "transitions.trans", "actions.act"}) {
+    std::ifstream in(Fixture(file));
+    std::string text;
+    for (std::string line; std::getline(in, line);) text += line + "\r\n";
+    crlf.system.LoadFile(crlf.dir.Write(file, text).c_str());
+  }
+  crlf.system.SetActionType("Wave", WAVE);
+  crlf.system.SetActionType("Sway", SWAY);
+
+  const StateBasedActionSystem& u = lf.system;
+  const StateBasedActionSystem& w = crlf.system;
+  EXPECT_EQ(u.bodyStates.stateNames, w.bodyStates.stateNames);
+  EXPECT_EQ(u.transitionManager.transitions.size(), w.transitionManager.transitions.size());
+  EXPECT_EQ(u.actionIds, w.actionIds);
+  EXPECT_EQ(u.typeTable, w.typeTable);
+  ASSERT_EQ(u.actions.size(), w.actions.size());
+  for (std::size_t a = 0; a < u.actions.size(); ++a) {
+    EXPECT_EQ(u.actions[a].EntryCount(), w.actions[a].EntryCount()) << "action " << a;
+  }
+  crlf.Request(WAVE);
+  EXPECT_TRUE(crlf.PlayToEnd());
+  EXPECT_EQ((std::vector<std::string>{"Stand", "Reach", "Stand"}), crlf.visited);
 }
 
 TEST(StateBasedActionSystem, FatalMotionFileErrorsThrowToTheCaller) {

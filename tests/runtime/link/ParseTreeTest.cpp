@@ -61,6 +61,11 @@ TEST(ParseTree, BuildsTheDocumentedShapesAndStopsPastTheClosingBracket) {
       {"(a b) rest)", "a -> [ b ], rest", 11},
       {"(x 1)) (y 2)", "x -> [ 1 ]", 6},
       {"(key\n\r(v\t1)\t)", "key -> [ v -> [ 1 ] ]", 14},
+      // Any white space parts two items, as it ends a key: files with Windows line ends
+      // keep a carriage return before each joined line's blank.
+      {"(a 1)\r\n(b 2)", "a -> [ 1 ], b -> [ 2 ]", 13},
+      {"(x (a 1)\r (b 2)\r )", "x -> [ a -> [ 1 ], b -> [ 2 ] ]", 19},
+      {"(a 1)\n", "a -> [ 1 ]", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("text: ") + c.text);
