@@ -3,7 +3,6 @@
 #include "runtime/logging/Exception.h"
 
 #include <cstdlib>
-#include <limits>
 
 RLTrainer::RLTrainer(Player& player, const std::string& stateSpaceFile)
     : state(stateSpaceFile), player(player) {}
@@ -18,10 +17,12 @@ bool RLTrainer::Train() {
     d = state.dimensions[3].GetStateCount();
     std::size_t entries = 1;
     for (const int count : {a, b, c, d}) {
+      // Checked before each product, so that the product itself cannot wrap either.
       const std::size_t n = static_cast<std::size_t>(count);
-      if (entries > std::numeric_limits<std::size_t>::max() / sizeof(double) / n) {
+      if (entries > MAX_TABLE_ENTRIES / n) {
         throw Exception("The state table of " + std::to_string(a) + " x " + std::to_string(b) + " x " +
-                        std::to_string(c) + " x " + std::to_string(d) + " entries is too large");
+                        std::to_string(c) + " x " + std::to_string(d) + " entries is larger than " +
+                        std::to_string(MAX_TABLE_ENTRIES) + " entries");
       }
       entries *= n;
     }

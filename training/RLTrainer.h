@@ -23,8 +23,14 @@ class RLTrainer {
   RLTrainer(const RLTrainer&) = delete;
   RLTrainer& operator=(const RLTrainer&) = delete;
 
-  /// True on every call. Throws Exception when the table would need more entries than
-  /// memory can address, and the allocation's own error when it fails.
+  /// Most entries a value table may have (128 MiB of values). A trial takes seconds,
+  /// so no training run visits more than a sliver of a larger space; a file that asks
+  /// for one is taken as broken rather than an allocation to attempt.
+  static constexpr std::size_t MAX_TABLE_ENTRIES = std::size_t{1} << 24;
+
+  /// True on every call. Throws Exception, before anything is allocated, when the table
+  /// would need more than MAX_TABLE_ENTRIES entries, and the allocation's own error when
+  /// it fails.
   bool Train();
 
   /// The entry of the current state: dimension 0 outermost, dimension 3 innermost.

@@ -158,6 +158,22 @@ TEST(RLTrainer, FirstCallSizesAZeroTableAndLaterCallsVisitIt) {
   EXPECT_EQ(1001, trainer.cycle);
 }
 
+// A few wide ranges in the file must not make the trainer fill gigabytes: two
+// dimensions of 4097 grid points already ask for more than the largest table.
+TEST(RLTrainer, ATableBeyondTheLargestIsRefusedBeforeItIsAllocated) {
+  TempDir dir;
+  Player player("Kestrelvane-Vendrik");
+  RLTrainer trainer(player, dir.Write("test.txt", "0 0 4096 1 1 0 4096 1 2 0 0 1 3 0 0 1"));
+  try {
+    trainer.Train();
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("4097 x 4097 x 1 x 1")) << e.what();
+  }
+  EXPECT_TRUE(trainer.values.empty());
+  EXPECT_EQ(0u, trainer.values.capacity());
+}
+
 TEST(RLTrainer, ATableTooLargeToAddressThrowsInsteadOfWrapping) {
   TempDir dir;
   Player player("Kestrelvane-Vendrik");
