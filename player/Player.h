@@ -99,8 +99,10 @@ class Player : public BasePlayer {
 #else
   /// Walks to a camera-relative target: true once the target was within `reach` (m) at
   /// the previous call, stays within `reach` x `keepRatio`, and the body faces
-  /// `finalBearingDeg` (UnknownAngle: any way).
-  bool MoveTo(const PolarVector3D& target, float reach, float finalBearingDeg, float keepRatio);
+  /// `finalBearingDeg` (UnknownAngle: any way). Without `backwardAllowed` a target behind
+  /// is turned to and walked to forward.
+  bool MoveTo(const PolarVector3D& target, float reach, float finalBearingDeg, float keepRatio,
+              bool backwardAllowed = true);
   /// Walks to a field point, arriving facing the way the own heading gives. Build B does
   /// not read the third value; build C takes it as a bearing term. Its own file.
   bool MoveTo(const Vector2D& point, float reach, float unused = 0);

@@ -83,7 +83,11 @@ void Player::DribleTo(const PolarVector2D& target, float kickDistance, bool targ
   // Two robots at the ball threw one of them or both in half the falls of a match; the one
   // further from it stands back while the other plays it.
   if (YieldTheBall(ball)) return;
-  if (!MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO)) return;
+  // A ball behind is faced first and walked to forward. Walked to backward, the robot
+  // arrived with its back to the ball and made its longest turn on the spot there, among
+  // the robots at the ball, where most falls come; and the walk holds only before a robot
+  // ahead, so a robot walking backward backed into the others unchecked.
+  if (!MoveTo(ball, BALL_REACH, 0, BALL_KEEP_RATIO, false)) return;
   MessageComposer(20) << "acquired";
 
   // A target never seen keeps its infinite bearing: the robot circles the ball until

@@ -68,7 +68,8 @@ bool Player::IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllow
   return true;
 }
 
-bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearingDeg, float keepRatio) {
+bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearingDeg, float keepRatio,
+                    bool backwardAllowed) {
   // A target never seen would otherwise walk the robot backward for ever.
   if (!IsKnown(target)) {
     StopAction();
@@ -90,7 +91,7 @@ bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearing
   const float r = target.Length2D();
   const float g = std::fabs(target.theta);
   float turn = 0;
-  if (IsTurnNeeded(PolarVector2D(r, target.theta), turn, true)) {
+  if (IsTurnNeeded(PolarVector2D(r, target.theta), turn, backwardAllowed)) {
     RequestTrajectory(TrajectoryType::TURN_RIGHT, 25, turn < 0);
     MessageComposer(20) << "==================================> TB_TURN";
     return false;

@@ -474,6 +474,27 @@ TEST(DribleTo, WalksToTheBallFirst) {
   EXPECT_FALSE(log.Contains("acquired"));
 }
 
+TEST(DribleTo, TurnsToFaceABallBehindRatherThanBackUpToIt) {
+  const struct {
+    const char* name;
+    PolarVector3D ball;
+    Request request;
+  } cases[] = {
+      {"2 m at 160 degrees left: turn reversed", {2, 160, -15}, {TrajectoryType::TURN_RIGHT, 25, 0}},
+      {"2 m at 120 degrees right: turn forward", {2, -120, -15}, {TrajectoryType::TURN_RIGHT, 25, 1}},
+      {"0.8 m straight behind: turn", {0.8f, 179, -40}, {TrajectoryType::TURN_RIGHT, 25, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    p.WM().ball.localPolar = c.ball;
+    const LogCapture log({20});
+    p.DribleTo(PolarVector2D(5, 0), 1, true);
+    ExpectRequest(p, c.request);
+    EXPECT_TRUE(log.Contains(kTurnBanner));
+  }
+}
+
 TEST(DribleTo, TakesTheBallAsAtTheFeetOnlyWhereTheKickReachesIt) {
   // The camera 0.5 m up: the kicks meet a ball 0.2 m ahead of the head, and a foot swung at
   // one 0.3 m ahead falls short.
