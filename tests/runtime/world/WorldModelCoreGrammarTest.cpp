@@ -130,7 +130,7 @@ TEST(PerceptionGrammar, ObjectNamesMapByTheSideWePlayOn) {
   EXPECT_FALSE(std::isfinite(right.landmarks[FLAG_LEFT_US].localPolar.distance));
 }
 
-TEST(PerceptionGrammar, OnlyTheTeamNameLeftSwitchesTheMaps) {
+TEST(PerceptionGrammar, TheTeamNameLeftSwitchesTheMapsAndAnyOtherNameButRightChangesNothing) {
   Model wm;
   wm.HandlePerception("(GS (team right))");
   EXPECT_EQ(FLAG_RIGHT_THEM, wm.visionMap.at("F1L"));
