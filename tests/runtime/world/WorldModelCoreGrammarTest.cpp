@@ -130,26 +130,21 @@ TEST(PerceptionGrammar, ObjectNamesMapByTheSideWePlayOn) {
   EXPECT_FALSE(std::isfinite(right.landmarks[FLAG_LEFT_US].localPolar.distance));
 }
 
-TEST(PerceptionGrammar, TheTeamNameLeftSwitchesTheMapsAndAnyOtherNameButRightChangesNothing) {
+// Each side's name sets that side's maps, and any other value changes nothing. A reconnect
+// is a new robot that the server may put on the other side: a robot that kept the left
+// maps would take the far goal for its own and the other team's kick-off for its own.
+TEST(PerceptionGrammar, TheTeamNameSetsItsSidesMapsAndAnyOtherNameChangesNothing) {
   Model wm;
   wm.HandlePerception("(GS (team right))");
   EXPECT_EQ(FLAG_RIGHT_THEM, wm.visionMap.at("F1L"));
   wm.HandlePerception("(GS (team Left))");
   EXPECT_EQ(FLAG_RIGHT_THEM, wm.visionMap.at("F1L"));
-  wm.HandlePerception("(GS (team left))");
+  wm.HandlePerception("(GS (unum 2) (team left) (t 0.00) (pm BeforeKickOff))");
   EXPECT_EQ(FLAG_LEFT_US, wm.visionMap.at("F1L"));
   wm.HandlePerception("(GS (team left))");
   EXPECT_EQ(FLAG_LEFT_US, wm.visionMap.at("F1L"));
   EXPECT_EQ(KICK_OFF_US, wm.playModeMap.at("KickOff_Left"));
-}
 
-// A reconnect is a new robot, and the server may put it on the other side this time: a
-// robot that kept the left maps would take the far goal for its own and the other
-// team's kick-off for its own.
-TEST(PerceptionGrammar, TeamRightAfterASessionOnTheLeftTakesTheRightMapsAgain) {
-  Model wm;
-  wm.HandlePerception("(GS (unum 2) (team left) (t 0.00) (pm BeforeKickOff))");
-  ASSERT_EQ(FLAG_LEFT_US, wm.visionMap.at("F1L"));
   wm.HandlePerception("(GS (unum 2) (team right) (t 0.00) (pm KickOff_Left))");
   EXPECT_EQ(FLAG_RIGHT_THEM, wm.visionMap.at("F1L"));
   EXPECT_EQ(GOAL_LEFT_US, wm.visionMap.at("G2R"));
