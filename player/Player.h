@@ -97,6 +97,8 @@ class Player : public BasePlayer {
   /// A field point as seen from the camera: {distance, bearing in degrees}.
   PolarVector2D FindLocalSafeTarget(const Vector2D& point) const;
 #else
+  /// A sighting or a fix this recent (s) still holds; the server sends a view every 0.06 s.
+  static constexpr float FRESH_S = 0.15f;
   /// Walks to a camera-relative target: true once the target was within `reach` (m) at
   /// the previous call, stays within `reach` x `keepRatio`, and the body faces
   /// `finalBearingDeg` (UnknownAngle: any way). Without `backwardAllowed` a target behind
@@ -120,7 +122,7 @@ class Player : public BasePlayer {
   /// (infinite bearing) is searched for by turning around the ball; at the ball, one
   /// that is not a number stops the robot. Its own file.
   void DribleTo(const PolarVector2D& target, float kickDistance, bool targetSeen);
-  /// The same toward a tracked object. Its own file.
+  /// The same toward a tracked object, where LandmarkPolar puts it. Its own file.
   void DribleTo(VisionObject target, float kickDistance);
   /// Turns the head toward `object` while it is seen, else sweeps (INVALID_OBJECT
   /// always sweeps). Its own file.
@@ -172,7 +174,8 @@ class Player : public BasePlayer {
   /// more than `maxPanDeg` (TurnBodyToHead) instead.
   void TakeStrategicPositionFacingHead(float maxPanDeg);
   /// Dribbles to a point beside one of their posts: the post's distance, its bearing plus
-  /// the offset, or plus half the bearing to their other post where that is less.
+  /// the offset, or plus half the bearing to their other post where that is less; both
+  /// posts where LandmarkPolar puts them.
   void DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance);
   /// What MoveTo does before a robot close ahead.
   enum class HoldStep { WALK, HOLD, BACK_OFF };
@@ -180,6 +183,10 @@ class Player : public BasePlayer {
   /// and nearer than the target `targetDistance` m away), for 2 s of holding at most; then
   /// BACK_OFF for 1 s, whatever stands ahead; else WALK.
   HoldStep HoldBeforeRobotAhead(float targetDistance);
+  /// A flag's or post's camera-frame polar: as seen now; out of view, from its field
+  /// position and a fix at most FRESH_S old; else as last seen. Any other object's
+  /// polar as last seen.
+  PolarVector3D LandmarkPolar(VisionObject landmark) const;
   /// DribleTo's turn round the ball: "UTurnRight" at gain 40, logged "UTURN" at level 20.
   void CircleTheBall(bool forward);
   /// True when the ball, seen within the last 0.15 s at `ball` less than 1.2 m away, has

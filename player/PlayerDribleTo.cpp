@@ -5,6 +5,6 @@ void Player::DribleTo(VisionObject target, float kickDistance) {
     StopAction();
     return;
   }
-  const PolarVector3D polar = WM().LocalPolar(target);
+  const PolarVector3D polar = LandmarkPolar(target);
   DribleTo(PolarVector2D(polar.distance, polar.theta), kickDistance, WM().IsSeen(*WM().objects[target]));
 }

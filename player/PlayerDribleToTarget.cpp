@@ -18,8 +18,6 @@ constexpr float BALL_KEEP_RATIO = 1.2f;
 // 0.05 m nearer while it stops and takes the kick's pose, so it kicks from a little beyond
 // the best place. Measured on the ground, as the camera's height changes with the stance.
 constexpr float KICK_REACH_M = 0.22f;
-// A sighting or a fix this recent (s) still holds; the server sends a view every 0.06 s.
-constexpr float FRESH_S = 0.15f;
 // The walk that steps in. Slowed with the distance, as a walk to the ball ends, it stepped
 // on the spot for 3 s to cover the last 0.1 m; from 20 on, started as the circling round
 // the ball fades out, it fell in some of the changes.
@@ -67,7 +65,7 @@ constexpr float YIELD_TIMEOUT_S = 3;
 // ball from under its feet. The fix's field positions take the lean out, so they count
 // while they are fresh and known.
 float BallGroundDistance(const WorldModel& wm, const PolarVector3D& ball) {
-  if (wm.CurrentTime() - wm.LastLocalizationTime() <= FRESH_S) {
+  if (wm.CurrentTime() - wm.LastLocalizationTime() <= Player::FRESH_S) {
     const Vector3D v = wm.GlobalPosition(BALL) - wm.OwnPosition();
     const float onField = std::hypot(v.x, v.y);
     if (std::isfinite(onField)) return onField;

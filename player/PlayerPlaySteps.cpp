@@ -51,7 +51,7 @@ bool Player::TurnBodyToHead(float maxPanDeg) {
 
 void Player::DribbleByPost(VisionObject post, float bearingOffsetDeg, float kickDistance) {
   const WorldModel& wm = WM();
-  const PolarVector3D target = wm.LocalPolar(post);
+  const PolarVector3D target = LandmarkPolar(post);
   // The offset turns the aim from the post into the goal, but from beyond about 2 m the
   // goal looks narrower than the offset: from the centre spot, 30 degrees beside a post is
   // 4 m beside the goal, and the kicks went there. So the aim stops at the goal's middle,
@@ -59,7 +59,7 @@ void Player::DribbleByPost(VisionObject post, float bearingOffsetDeg, float kick
   const VisionObject other = post == GOAL_LEFT_THEM ? GOAL_RIGHT_THEM : GOAL_LEFT_THEM;
   if (wm.LastSeenTime(other) == wm.LastSeenTime(post)) {
     // Not a number when either bearing is unknown, and then the offset stands.
-    const float toMiddle = std::remainder(wm.LocalPolar(other).theta - target.theta, 360.0f) / 2;
+    const float toMiddle = std::remainder(LandmarkPolar(other).theta - target.theta, 360.0f) / 2;
     const bool sameSide = toMiddle * bearingOffsetDeg > 0;
     if (sameSide && std::fabs(toMiddle) < std::fabs(bearingOffsetDeg)) bearingOffsetDeg = toMiddle;
   }

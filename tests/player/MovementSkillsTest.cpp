@@ -703,6 +703,48 @@ TEST(DribleTo, AnObjectTargetIsItsPolarDistanceAndBearingSeenNow) {
   ExpectRequest(p, {TrajectoryType::U_TURN_RIGHT, 40, 0});
 }
 
+TEST(DribleTo, ALandmarkOutOfViewIsTakenWhereAFreshFixPutsItNotWhereItWasLastSeen) {
+  // Standing at (-6, 0) facing their own goal, the robot has their right post (9, -1.05)
+  // at 176 degrees, behind on its left. It was last seen 5 s ago, 5 degrees to the right
+  // of the ball, before the robot turned: that bearing walked the ball to the own goal.
+  const struct {
+    const char* name;
+    const char* later;  // a perception after the fix's, or none
+    bool seenNow;
+    float bearing;  // expected, degrees
+    Request request;
+  } cases[] = {
+      {"the fix of this view: behind, so the robot circles", nullptr, false, 176,
+       {TrajectoryType::U_TURN_RIGHT, 40, 1}},
+      {"a fix 0.14 s old still holds", "(time (now 10.14))", false, 176, {TrajectoryType::U_TURN_RIGHT, 40, 1}},
+      {"a fix 0.2 s old: as last seen", "(time (now 10.2))", false, -5, {TrajectoryType::WALK, 40, 1}},
+      {"seen now: as seen", nullptr, true, -5, {TrajectoryType::WALK, 40, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayer p(kTeam);
+    Enter(p);
+    ASSERT_TRUE(p.Feed(OwnPostsFrom(-6, 0, 180)));
+    if (c.later != nullptr) {
+      ASSERT_TRUE(p.Feed(c.later));
+    }
+    BaseObject& post = *p.WM().objects[GOAL_RIGHT_THEM];
+    post.localPolar = PolarVector3D(8, -5, 2);
+    post.lastSeenTime = c.seenNow ? p.WM().CurrentTime() : 5;
+    EXPECT_NEAR(c.bearing, p.LandmarkPolar(GOAL_RIGHT_THEM).theta, 0.5);
+    p.WM().ball.localPolar = PolarVector3D(0.3f, 0, -60);
+    p.targetReached = true;
+    p.DribleTo(GOAL_RIGHT_THEM, 3);
+    ExpectRequest(p, c.request);
+  }
+  TestPlayer p(kTeam);
+  SCOPED_TRACE("the ball is no landmark: as last seen, fix or not");
+  Enter(p);
+  ASSERT_TRUE(p.Feed(OwnPostsFrom(-6, 0, 180)));
+  p.WM().ball.localPolar = PolarVector3D(2, 40, -10);
+  EXPECT_EQ(40, p.LandmarkPolar(BALL).theta);
+}
+
 TEST(DribleTo, ATargetNeverSeenIsSoughtRoundTheBallAndNothingUnknownIsKicked) {
   const Request circle{TrajectoryType::U_TURN_RIGHT, 40, 1};
   const struct {

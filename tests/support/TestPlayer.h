@@ -60,6 +60,7 @@ class TestPlayer : private RunDirectoryEntered, public Player {
   using Player::hit;
   using Player::isBallFollower;
   using Player::targetReached;
+  using Player::LandmarkPolar;
 #endif
   using Player::followTurning;
   using Player::turning;

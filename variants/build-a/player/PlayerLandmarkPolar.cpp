@@ -1,0 +1,1 @@
+// Build A's dribble reads the polars of its targets as they were last seen.
