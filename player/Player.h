@@ -67,6 +67,9 @@ class Player : public BasePlayer {
   // not known (not finite), or towards a point an own position or heading not yet fixed,
   // stops the running motion and gives false, leaving the skills' memory as it was.
 
+  /// A sighting or a fix this recent (s) still holds; the server sends a view every 0.06 s.
+  static constexpr float FRESH_S = 0.15f;
+
 #if VENDRIK_BUILD_A
   // Build A walks with a turn decision of its own and three walking forms of its own,
   // and dribbles by a state machine; it has none of build B's polar walking.
@@ -97,8 +100,6 @@ class Player : public BasePlayer {
   /// A field point as seen from the camera: {distance, bearing in degrees}.
   PolarVector2D FindLocalSafeTarget(const Vector2D& point) const;
 #else
-  /// A sighting or a fix this recent (s) still holds; the server sends a view every 0.06 s.
-  static constexpr float FRESH_S = 0.15f;
   /// Walks to a camera-relative target: true once the target was within `reach` (m) at
   /// the previous call, stays within `reach` x `keepRatio`, and the body faces
   /// `finalBearingDeg` (UnknownAngle: any way). Without `backwardAllowed` a target behind

@@ -5,8 +5,8 @@
 // A landmark out of view keeps the polar it was last seen at, and that polar stays put
 // while the robot turns. Circling the ball with the head on the ball, the follower then
 // aligned with a post's bearing from seconds before, which the circling never brings
-// round: in traced matches it circled the ball for 5 to 30 s at a time, once for 9 s with
-// the post's remembered bearing 16 degrees off the ball while its own fix stayed fresh.
+// round: in a traced match it circled the ball for 9 s with the post's remembered bearing
+// 16 degrees off the ball while its own fix stayed fresh.
 // A landmark's field position is known, so a fresh fix gives its bearing now.
 PolarVector3D Player::LandmarkPolar(VisionObject landmark) const {
   const WorldModel& wm = WM();

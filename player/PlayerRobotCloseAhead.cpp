@@ -4,19 +4,11 @@
 #include <functional>
 #include <limits>
 
-namespace {
-
-// A robot last seen this long ago (s) still stands where it was; the server sends a view
-// every 0.06 s.
-constexpr float SEEN_S = 0.15f;
-
-}  // namespace
-
 bool Player::AnyRobotSeen(const std::function<bool(const PolarVector3D&)>& test) const {
   const WorldModel& wm = WM();
   for (int o = TEAMMATE_1; o <= OPPONENT_11; ++o) {
     const auto object = static_cast<VisionObject>(o);
-    if (o == wm.myId || wm.CurrentTime() - wm.LastSeenTime(object) > SEEN_S) continue;
+    if (o == wm.myId || wm.CurrentTime() - wm.LastSeenTime(object) > FRESH_S) continue;
     if (test(wm.LocalPolar(object))) return true;
   }
   return false;
