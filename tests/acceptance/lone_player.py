@@ -66,13 +66,13 @@ def one_run(args, prefix, run):
                 json.dump([{"unum": r.unum, "heads": r.heads, "balls": r.balls,
                             "modes": sorted((t, m[0], m[1]) for t, m in r.modes.items())}
                            for r in relays], f)
-        return measure(goalie, field)
+        return measure(goalie, field, args.seconds)
     finally:
         team_match.end_scene(monitor, procs, server, work, args.keep)
 
 
-def measure(goalie, field):
-    """The run's figures from the relays' records, in game time."""
+def measure(goalie, field, seconds):
+    """The run's figures from the relays' records, in game time up to `seconds`."""
     with field.lock:
         modes = dict(field.modes)
         heads = list(field.heads)
@@ -89,7 +89,10 @@ def measure(goalie, field):
     for t in sorted(modes):
         pm, game, score = modes[t]
         if score != (0, 0):
-            goal = (game, "own" if score[0] > 0 else "against")
+            # The server plays on a little while the players are stopped, and in sync mode
+            # that can be seconds of game time: a goal then is not one within the run.
+            if game <= seconds:
+                goal = (game, "own" if score[0] > 0 else "against")
             break
 
     def upright(relay):
