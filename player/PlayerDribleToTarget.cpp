@@ -8,10 +8,13 @@
 namespace {
 
 // The ball counts as at the feet within this polar distance (m) from the camera, and
-// stays so up to 1.2 times it. With the head about 0.5 m up, 0.52 m puts the ball about
-// 0.2 m ahead of the head, where the kicks meet it; from 0.55 m (0.3 m ahead) the kicking
-// foot swung short of the ball every time.
-constexpr float BALL_REACH = 0.52f;
+// stays so up to 1.2 times it. With the head about 0.5 m up that is about 0.3 m ahead of
+// the head, the radius the circling round the ball is made for, and the step in below
+// takes the ball on to where the kicks meet it. Taken at 0.52 m (0.2 m ahead, where the
+// kicks meet it without a step in), the robot walked the last part at the slowest gains
+// and circled the ball nearer than the circling is made for; in matches played beside
+// each other the two did about as well.
+constexpr float BALL_REACH = 0.55f;
 constexpr float BALL_KEEP_RATIO = 1.2f;
 // The kicks send the ball 3 m from 0.2 to 0.22 m ahead of the head, 2.3 m from 0.14 to
 // 0.18 m, 1.4 m from 0.24 m, and from 0.12 m they only push it. The robot comes 0.02 to

@@ -495,14 +495,14 @@ TEST(DribleTo, TurnsToFaceABallBehindRatherThanBackUpToIt) {
   }
 }
 
-TEST(DribleTo, TakesTheBallAsAtTheFeetOnlyWhereTheKickReachesIt) {
-  // The camera 0.5 m up: the kicks meet a ball 0.2 m ahead of the head, and a foot swung at
-  // one 0.3 m ahead falls short.
+TEST(DribleTo, TakesTheBallAsAtTheFeetWhereTheCirclingKeepsIt) {
+  // The camera 0.46 m above the ball: 0.55 m of reach is about 0.3 m ahead on the ground,
+  // where the circling keeps the ball; the step in takes it on to the kick.
   const struct {
     const char* name;
     float ahead;  // metres, on the ground
     bool atFeet;
-  } cases[] = {{"0.2 m ahead", 0.2f, true}, {"0.3 m ahead", 0.3f, false}};
+  } cases[] = {{"0.2 m ahead", 0.2f, true}, {"0.29 m ahead", 0.29f, true}, {"0.33 m ahead", 0.33f, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestPlayer p(kTeam);
@@ -516,8 +516,8 @@ TEST(DribleTo, TakesTheBallAsAtTheFeetOnlyWhereTheKickReachesIt) {
 }
 
 TEST(DribleTo, KicksOnlyWithinTheReachAndStepsInFromTheWiderRadiusThatKeepsTheBall) {
-  // The camera 0.46 m above the ball: 0.52 m of reach puts it about 0.24 m ahead on the
-  // ground, the kept radius of 0.624 m about 0.41 m ahead; the kick meets it within 0.22 m.
+  // The camera 0.46 m above the ball: 0.55 m of reach puts it about 0.3 m ahead on the
+  // ground, the kept radius of 0.66 m about 0.47 m ahead; the kick meets it within 0.22 m.
   // A fresh fix measures on the field, as the camera's polar leans with the torso.
   constexpr float kNow = 10;
   const struct {
