@@ -69,6 +69,8 @@ class Player : public BasePlayer {
 
   /// A sighting or a fix this recent (s) still holds; the server sends a view every 0.06 s.
   static constexpr float FRESH_S = 0.15f;
+  /// True when the own position was fixed at most FRESH_S ago.
+  static bool FixIsFresh(const WorldModel& wm);
 
 #if VENDRIK_BUILD_A
   // Build A walks with a turn decision of its own and three walking forms of its own,

@@ -68,7 +68,7 @@ constexpr float YIELD_TIMEOUT_S = 3;
 // ball from under its feet. The fix's field positions take the lean out, so they count
 // while they are fresh and known.
 float BallGroundDistance(const WorldModel& wm, const PolarVector3D& ball) {
-  if (wm.CurrentTime() - wm.LastLocalizationTime() <= Player::FRESH_S) {
+  if (Player::FixIsFresh(wm)) {
     const Vector3D v = wm.GlobalPosition(BALL) - wm.OwnPosition();
     const float onField = std::hypot(v.x, v.y);
     if (std::isfinite(onField)) return onField;

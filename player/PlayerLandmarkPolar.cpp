@@ -1,7 +1,5 @@
 #include "player/Player.h"
 
-#include <cmath>
-
 // A landmark out of view keeps the polar it was last seen at, and that polar stays put
 // while the robot turns. Circling the ball with the head on the ball, the follower then
 // aligned with a post's bearing from seconds before, which the circling never brings
@@ -13,8 +11,7 @@ PolarVector3D Player::LandmarkPolar(VisionObject landmark) const {
   const PolarVector3D lastSeen = wm.LocalPolar(landmark);
   const bool isLandmark = landmark >= FLAG_RIGHT_US && landmark <= GOAL_LEFT_THEM;
   if (!isLandmark || wm.IsSeen(*wm.objects[landmark])) return lastSeen;
-  if (!(wm.CurrentTime() - wm.LastLocalizationTime() <= FRESH_S)) return lastSeen;
+  if (!FixIsFresh(wm)) return lastSeen;
   const PolarVector3D fromFix(wm.FieldToCamera(wm.GlobalPosition(landmark) - wm.OwnPosition()));
-  const bool known = std::isfinite(fromFix.distance) && std::isfinite(fromFix.theta) && std::isfinite(fromFix.phi);
-  return known ? fromFix : lastSeen;
+  return fromFix.IsFinite() ? fromFix : lastSeen;
 }

@@ -29,10 +29,6 @@ constexpr float HOLD_TIMEOUT_S = 2;
 constexpr float BACK_OFF_S = 1;
 constexpr double BACK_OFF_GAIN = 35;
 
-bool IsKnown(const PolarVector3D& target) {
-  return std::isfinite(target.distance) && std::isfinite(target.theta) && std::isfinite(target.phi);
-}
-
 }  // namespace
 
 bool Player::IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllowed) {
@@ -71,7 +67,7 @@ bool Player::IsTurnNeeded(PolarVector2D target, float& angle, bool backwardAllow
 bool Player::MoveTo(const PolarVector3D& target, float reach, float finalBearingDeg, float keepRatio,
                     bool backwardAllowed) {
   // A target never seen would otherwise walk the robot backward for ever.
-  if (!IsKnown(target)) {
+  if (!target.IsFinite()) {
     StopAction();
     return false;
   }

@@ -42,6 +42,10 @@ float PolarVector3D::Length2D() const {
   return std::sqrt(cartesian.x * cartesian.x + cartesian.y * cartesian.y);
 }
 
+bool PolarVector3D::IsFinite() const {
+  return std::isfinite(distance) && std::isfinite(theta) && std::isfinite(phi);
+}
+
 bool IsUnknown(const Vector3D& value) {
   return std::memcmp(&value, &UnknownVector3D, sizeof(Vector3D)) == 0;
 }

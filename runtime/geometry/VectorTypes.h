@@ -71,6 +71,9 @@ struct PolarVector3D {
 
   /// Length of the horizontal (x, y) part of the cartesian form; never negative.
   float Length2D() const;
+  /// True when all three parts are finite: an object never seen, or a position not yet
+  /// fixed, is not.
+  bool IsFinite() const;
 };
 
 constexpr Vector2D UnknownVector2D{UnknownAngle, UnknownAngle};

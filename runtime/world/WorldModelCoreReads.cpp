@@ -77,7 +77,5 @@ Vector3D WorldModelCore::SeenFoot(Body::AgentFoot foot) const {
 std::array<WorldModelCore::RotationMatrix, 6> WorldModelCore::FixRotations() const { return rotationMatrices; }
 
 bool WorldModelCore::IsSeen(const BaseObject& object) const {
-  const PolarVector3D& p = object.localPolar;
-  const bool everSeen = std::isfinite(p.distance) && std::isfinite(p.theta) && std::isfinite(p.phi);
-  return everSeen && currentTime - object.lastSeenTime < SEEN_WINDOW;
+  return object.localPolar.IsFinite() && currentTime - object.lastSeenTime < SEEN_WINDOW;
 }
