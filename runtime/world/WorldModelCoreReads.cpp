@@ -77,5 +77,7 @@ Vector3D WorldModelCore::SeenFoot(Body::AgentFoot foot) const {
 std::array<WorldModelCore::RotationMatrix, 6> WorldModelCore::FixRotations() const { return rotationMatrices; }
 
 bool WorldModelCore::IsSeen(const BaseObject& object) const {
-  return object.localPolar.IsFinite() && currentTime - object.lastSeenTime < SEEN_WINDOW;
+  // Copied here: the world model's unlocked reads stay in its own read functions.
+  const PolarVector3D polar = object.localPolar;
+  return polar.IsFinite() && currentTime - object.lastSeenTime < SEEN_WINDOW;
 }
