@@ -157,6 +157,8 @@ int CLPSO::Tournament(int i) const {
 float CLPSO::GetBestFitness(int i) const { return -particles.at(i).bestFitness; }
 
 int CLPSO::GetBestParticleIndex() const {
+  // The best of all, ties to the lowest index: comparing each particle with the first only
+  // could name one worse than another that also beats the first.
   int best = 0;
   for (int i = 1; i < particleCount; ++i) {
     if (particles[i].bestFitness > particles[best].bestFitness) best = i;
